@@ -1,0 +1,122 @@
+#include "DumpFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "IoError.h"
+
+DumpFile::~DumpFile() {
+  if (file_ >= 0) {
+    ::close(file_);
+  }
+}
+
+void DumpFile::Open(const std::string& path) {
+  Close();
+  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) {
+    throw IoError("Cannot open file", errno, path);
+  }
+  struct stat status {};
+  if (::fstat(file, &status) != 0) {
+    const int error = errno;
+    ::close(file);
+    throw IoError("Cannot open file", error, path);
+  }
+  if (S_ISDIR(status.st_mode)) {
+    ::close(file);
+    throw IoError("Cannot open file", EISDIR, path);
+  }
+  file_ = file;
+  path_ = path;
+  position_ = 0;
+  size_ = status.st_size;
+  readAheadLength_ = 0;
+}
+
+void DumpFile::Close() {
+  if (file_ >= 0) {
+    ::close(file_);
+  }
+  file_ = -1;
+  position_ = 0;
+  size_ = 0;
+  readAheadLength_ = 0;
+}
+
+std::int64_t DumpFile::Size() const {
+  RequireOpen("Cannot get the size of");
+  return size_;
+}
+
+void DumpFile::Seek(std::int64_t position) {
+  RequireOpen("Cannot seek in");
+  if (position < 0) {
+    throw IoError("Cannot seek in file", EINVAL, path_);
+  }
+  position_ = position;
+}
+
+std::size_t DumpFile::Read(void* buffer, std::size_t count) {
+  RequireOpen("Cannot read");
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  std::size_t delivered = 0;
+  if (count >= kReadAheadSize) {
+    delivered = ReadThrough(out, count, position_);
+  } else {
+    while (delivered < count) {
+      const std::int64_t offset = position_ + static_cast<std::int64_t>(delivered);
+      const bool inWindow =
+          offset >= readAheadOffset_ &&
+          offset < readAheadOffset_ + static_cast<std::int64_t>(readAheadLength_);
+      if (!inWindow) {
+        FillReadAhead(offset);
+        if (readAheadLength_ == 0) {
+          break;  // end of file
+        }
+      }
+      const auto start = static_cast<std::size_t>(offset - readAheadOffset_);
+      const std::size_t take = std::min(count - delivered, readAheadLength_ - start);
+      std::memcpy(out + delivered, readAhead_.data() + start, take);
+      delivered += take;
+    }
+  }
+  position_ += static_cast<std::int64_t>(delivered);
+  return delivered;
+}
+
+void DumpFile::RequireOpen(const char* operation) const {
+  if (file_ < 0) {
+    throw IoError(std::string(operation) + " a file that is not open", EBADF, path_);
+  }
+}
+
+std::size_t DumpFile::ReadThrough(void* buffer, std::size_t count, std::int64_t offset) {
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t result = ::pread(file_, out + done, count - done, offset + done);
+    if (result < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw IoError("Cannot read file", errno, path_);
+    }
+    if (result == 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(result);
+  }
+  return done;
+}
+
+void DumpFile::FillReadAhead(std::int64_t offset) {
+  readAhead_.resize(kReadAheadSize);
+  readAheadOffset_ = offset;
+  readAheadLength_ = 0;
+  readAheadLength_ = ReadThrough(readAhead_.data(), kReadAheadSize, offset);
+}

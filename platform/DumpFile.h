@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A dump opened for reading only: absolute seek and counted reads, as the engine's read pattern
+// expects. Reads are served from a read-ahead buffer filled with pread, so many small reads of
+// neighbouring pages cost one system call; every read returns exactly the bytes of the file.
+// Every failure throws IoError with the path.
+class DumpFile {
+ public:
+  DumpFile() = default;
+  explicit DumpFile(const std::string& path) { Open(path); }
+  ~DumpFile();
+  DumpFile(const DumpFile&) = delete;
+  DumpFile& operator=(const DumpFile&) = delete;
+
+  // Opens the file for reading (closing any file open before) at position 0.
+  void Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return file_ >= 0; }
+  const std::string& Path() const { return path_; }
+
+  std::int64_t Size() const;
+  std::int64_t Position() const { return position_; }
+  // Absolute seek. A position past the end is allowed: reads there deliver 0 bytes.
+  void Seek(std::int64_t position);
+  // Reads up to count bytes at the position; returns how many were read (fewer at the end of the
+  // file, never an error for that) and advances the position by that many.
+  std::size_t Read(void* buffer, std::size_t count);
+  bool Eof() const { return position_ >= Size(); }
+
+ private:
+  void RequireOpen(const char* operation) const;
+  std::size_t ReadThrough(void* buffer, std::size_t count, std::int64_t offset);
+  void FillReadAhead(std::int64_t offset);
+
+  static constexpr std::size_t kReadAheadSize = 1 << 20;
+
+  int file_ = -1;
+  std::string path_;
+  std::int64_t position_ = 0;
+  std::int64_t size_ = 0;
+  std::vector<std::uint8_t> readAhead_;
+  std::int64_t readAheadOffset_ = 0;
+  std::size_t readAheadLength_ = 0;
+};

@@ -1,0 +1,87 @@
+#include "MemoryStream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "IoError.h"
+
+std::int64_t MemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
+  std::int64_t base = 0;
+  switch (origin) {
+    case SeekOrigin::Beginning:
+      base = 0;
+      break;
+    case SeekOrigin::Current:
+      base = position_;
+      break;
+    case SeekOrigin::End:
+      base = Size();
+      break;
+  }
+  position_ = std::max<std::int64_t>(0, base + offset);
+  return position_;
+}
+
+std::size_t MemoryStream::Read(void* buffer, std::size_t count) {
+  if (position_ >= Size()) {
+    return 0;
+  }
+  const auto available = static_cast<std::size_t>(Size() - position_);
+  const std::size_t copied = std::min(count, available);
+  std::memcpy(buffer, bytes_.data() + position_, copied);
+  position_ += static_cast<std::int64_t>(copied);
+  return copied;
+}
+
+void MemoryStream::Write(const void* buffer, std::size_t count) {
+  if (count == 0) {
+    return;
+  }
+  const auto end = static_cast<std::size_t>(position_) + count;
+  if (end > bytes_.size()) {
+    bytes_.resize(end);
+  }
+  std::memcpy(bytes_.data() + position_, buffer, count);
+  position_ = static_cast<std::int64_t>(end);
+}
+
+void MemoryStream::SetSize(std::int64_t size) { bytes_.resize(static_cast<std::size_t>(size)); }
+
+void MemoryStream::Clear() {
+  bytes_.clear();
+  position_ = 0;
+}
+
+void MemoryStream::SaveToFile(const std::string& path) const {
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (file < 0) {
+    throw IoError("Cannot create file", errno, path);
+  }
+  try {
+    WriteTo(file, path);
+  } catch (...) {
+    ::close(file);
+    throw;
+  }
+  if (::close(file) != 0) {
+    throw IoError("Cannot write file", errno, path);
+  }
+}
+
+void MemoryStream::WriteTo(int fileDescriptor, const std::string& path) const {
+  std::size_t written = 0;
+  while (written < bytes_.size()) {
+    const ssize_t result =
+        ::write(fileDescriptor, bytes_.data() + written, bytes_.size() - written);
+    if (result < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw IoError("Cannot write file", errno, path);
+    }
+    written += static_cast<std::size_t>(result);
+  }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// A growable byte buffer with a current position: the buffer behind the hex view and the
+// source of every extracted file.
+class MemoryStream {
+ public:
+  enum class SeekOrigin { Beginning, Current, End };
+
+  std::int64_t Size() const { return static_cast<std::int64_t>(bytes_.size()); }
+  std::int64_t Position() const { return position_; }
+
+  // Moves the position; a position before the start is clamped to 0, one past the end is kept
+  // (a later write fills the gap with zeros). Returns the new position.
+  std::int64_t Seek(std::int64_t offset, SeekOrigin origin = SeekOrigin::Beginning);
+  void SetPosition(std::int64_t position) { Seek(position); }
+
+  // Copies up to count bytes from the position on; returns how many were copied (fewer at the
+  // end, 0 past it) and advances the position by that many.
+  std::size_t Read(void* buffer, std::size_t count);
+
+  // Writes at the position, growing the stream as needed; advances the position.
+  void Write(const void* buffer, std::size_t count);
+  void Write(std::span<const std::uint8_t> bytes) { Write(bytes.data(), bytes.size()); }
+
+  // Sets the size; a larger size fills with zeros. The position is kept.
+  void SetSize(std::int64_t size);
+
+  // Empties the stream and sets the position to 0.
+  void Clear();
+
+  // Creates or replaces the file and writes the whole stream to it. Throws IoError.
+  void SaveToFile(const std::string& path) const;
+
+  // Writes the whole stream to a file the caller opened; path only names it in errors.
+  void WriteTo(int fileDescriptor, const std::string& path) const;
+
+  std::span<const std::uint8_t> Bytes() const { return bytes_; }
+  std::span<std::uint8_t> MutableBytes() { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::int64_t position_ = 0;
+};

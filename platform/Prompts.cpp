@@ -1,0 +1,26 @@
+#include "Prompts.h"
+
+const char* const ApplicationTitle = "md4-extrator";
+
+namespace {
+
+class SilentPrompts final : public Prompts {
+ public:
+  void MessageBox(const std::string&, const std::string&, MessageIcon) override {}
+  std::optional<std::string> OpenDialog(const OpenDialogOptions&) override { return {}; }
+  std::optional<std::string> SaveDialog(const SaveDialogOptions&) override { return {}; }
+  void Beep() override {}
+};
+
+SilentPrompts silentPrompts;
+Prompts* installedPrompts = &silentPrompts;
+
+}  // namespace
+
+Prompts& CurrentPrompts() { return *installedPrompts; }
+
+Prompts* InstallPrompts(Prompts* prompts) {
+  Prompts* previous = installedPrompts == &silentPrompts ? nullptr : installedPrompts;
+  installedPrompts = prompts != nullptr ? prompts : &silentPrompts;
+  return previous;
+}

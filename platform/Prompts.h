@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The modal conversations of the program: message boxes, the open and save dialogs and the
+// beep. The window installs the Qt implementation; tests install ScriptedPrompts. Texts are
+// Windows-1252 byte strings, as everywhere inside the program; paths are file-system (UTF-8)
+// names.
+enum class MessageIcon { Error, Information, Warning };
+
+struct OpenDialogOptions {
+  std::string filter;  // "description|pattern" pairs, as "*.bin|*.bin"
+  bool fileMustExist = false;
+};
+
+struct SaveDialogOptions {
+  std::string fileName;  // the name proposed to the user
+  std::string filter;
+  bool overwritePrompt = false;
+  bool pathMustExist = false;
+};
+
+class Prompts {
+ public:
+  virtual ~Prompts() = default;
+
+  // A modal box with a single OK button.
+  virtual void MessageBox(const std::string& title, const std::string& text, MessageIcon icon) = 0;
+  // The chosen path, or nothing when the user cancels.
+  virtual std::optional<std::string> OpenDialog(const OpenDialogOptions& options) = 0;
+  virtual std::optional<std::string> SaveDialog(const SaveDialogOptions& options) = 0;
+  virtual void Beep() = 0;
+};
+
+// The Prompts the program uses now. Until one is installed, a silent one that cancels every
+// dialog is in place, so the engine never needs a null check.
+Prompts& CurrentPrompts();
+// Installs prompts (not owned; nullptr restores the silent default). Returns the previous one.
+Prompts* InstallPrompts(Prompts* prompts);
+
+// The caption the application shows where a box has no title of its own.
+extern const char* const ApplicationTitle;

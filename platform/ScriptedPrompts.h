@@ -1,0 +1,41 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Prompts.h"
+
+// Prompts for tests: records every box and dialog shown and answers the dialogs from queues
+// (an empty queue answers "cancel"). Installs itself for its lifetime.
+class ScriptedPrompts final : public Prompts {
+ public:
+  struct ShownMessage {
+    std::string title;
+    std::string text;
+    MessageIcon icon;
+  };
+
+  ScriptedPrompts();
+  ~ScriptedPrompts() override;
+  ScriptedPrompts(const ScriptedPrompts&) = delete;
+  ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
+
+  void MessageBox(const std::string& title, const std::string& text, MessageIcon icon) override;
+  std::optional<std::string> OpenDialog(const OpenDialogOptions& options) override;
+  std::optional<std::string> SaveDialog(const SaveDialogOptions& options) override;
+  void Beep() override { ++beeps; }
+
+  // Answers for the next dialogs; std::nullopt answers "cancel".
+  std::deque<std::optional<std::string>> openAnswers;
+  std::deque<std::optional<std::string>> saveAnswers;
+
+  std::vector<ShownMessage> messages;
+  std::vector<OpenDialogOptions> openDialogs;
+  std::vector<SaveDialogOptions> saveDialogs;
+  int beeps = 0;
+
+ private:
+  Prompts* previous_;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Texts inside the program are Windows-1252 byte strings. These convert at the edges: to UTF-8
+// for file-system names and terminal output, and from UTF-8 source literals to Windows-1252.
+// The five bytes Windows-1252 leaves undefined map to the C1 controls of the same value, as
+// Windows itself converts them, so every byte string survives a round trip.
+std::string Windows1252ToUtf8(std::string_view text);
+// Characters with no Windows-1252 form, and malformed UTF-8, become "?".
+std::string Utf8ToWindows1252(std::string_view text);

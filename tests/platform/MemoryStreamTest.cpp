@@ -1,0 +1,73 @@
+#include "MemoryStream.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "IoError.h"
+
+namespace {
+
+std::vector<std::uint8_t> Contents(const MemoryStream& stream) {
+  return {stream.Bytes().begin(), stream.Bytes().end()};
+}
+
+TEST(MemoryStream, WritePastTheEndFillsTheGapWithZeros) {
+  MemoryStream stream;
+  stream.Write(std::vector<std::uint8_t>{1, 2});
+  stream.Seek(5);
+  stream.Write(std::vector<std::uint8_t>{9});
+  EXPECT_EQ(Contents(stream), (std::vector<std::uint8_t>{1, 2, 0, 0, 0, 9}));
+  EXPECT_EQ(stream.Position(), 6);
+}
+
+TEST(MemoryStream, ReadReturnsFewerBytesAtTheEndAndNoneBeyond) {
+  MemoryStream stream;
+  stream.Write(std::vector<std::uint8_t>{1, 2, 3});
+  stream.Seek(1);
+  std::uint8_t buffer[8] = {};
+  EXPECT_EQ(stream.Read(buffer, sizeof buffer), 2u);
+  EXPECT_EQ(buffer[0], 2);
+  EXPECT_EQ(buffer[1], 3);
+  EXPECT_EQ(stream.Read(buffer, sizeof buffer), 0u);
+  stream.Seek(100);
+  EXPECT_EQ(stream.Read(buffer, sizeof buffer), 0u);
+  EXPECT_EQ(stream.Size(), 3);
+}
+
+TEST(MemoryStream, SeekClampsBeforeTheStartAndClearEmpties) {
+  MemoryStream stream;
+  stream.Write(std::vector<std::uint8_t>{1, 2, 3});
+  EXPECT_EQ(stream.Seek(-1, MemoryStream::SeekOrigin::End), 2);
+  EXPECT_EQ(stream.Seek(-10, MemoryStream::SeekOrigin::Current), 0);
+  stream.Clear();
+  EXPECT_EQ(stream.Size(), 0);
+  EXPECT_EQ(stream.Position(), 0);
+}
+
+TEST(MemoryStream, SaveToFileReplacesAnExistingFile) {
+  const auto path = std::filesystem::path(testing::TempDir()) / "memory-stream-save.bin";
+  std::ofstream(path) << "an older and longer content";
+  MemoryStream stream;
+  stream.Write(std::vector<std::uint8_t>{'o', 'k'});
+  stream.SaveToFile(path.string());
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "ok");
+}
+
+TEST(MemoryStream, SaveToFileInAMissingFolderThrowsWithThePath) {
+  MemoryStream stream;
+  const std::string path = testing::TempDir() + "/no-such-folder/file.bin";
+  try {
+    stream.SaveToFile(path);
+    FAIL() << "no error";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.Path(), path);
+    EXPECT_EQ(error.ErrorNumber(), ENOENT);
+  }
+}
+
+}  // namespace
