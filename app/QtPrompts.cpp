@@ -1,0 +1,77 @@
+#include "QtPrompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "QtText.h"
+
+namespace {
+
+// "description|pattern|description|pattern" into Qt's "description (pattern);;..." form.
+QString QtFilter(const std::string& filter) {
+  const QStringList parts = TextToQString(filter).split('|');
+  QStringList entries;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    entries << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
+  }
+  return entries.join(QStringLiteral(";;"));
+}
+
+QMessageBox::Icon QtIcon(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Error:
+      return QMessageBox::Critical;
+    case MessageIcon::Information:
+      return QMessageBox::Information;
+    case MessageIcon::Warning:
+      return QMessageBox::Warning;
+  }
+  return QMessageBox::NoIcon;
+}
+
+std::optional<std::string> ChosenPath(const QString& path) {
+  if (path.isEmpty()) {
+    return std::nullopt;
+  }
+  return path.toStdString();  // file-system names are UTF-8
+}
+
+}  // namespace
+
+void QtPrompts::MessageBox(const std::string& title, const std::string& text, MessageIcon icon) {
+  QMessageBox box(QtIcon(icon), TextToQString(title), TextToQString(text), QMessageBox::Ok,
+                  parent_);
+  box.exec();
+}
+
+std::optional<std::string> QtPrompts::OpenDialog(const OpenDialogOptions& options) {
+  QFileDialog dialog(parent_);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(options.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setNameFilter(QtFilter(options.filter));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  return ChosenPath(dialog.selectedFiles().first());
+}
+
+std::optional<std::string> QtPrompts::SaveDialog(const SaveDialogOptions& options) {
+  QFileDialog dialog(parent_);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
+  if (!options.filter.empty()) {
+    dialog.setNameFilter(QtFilter(options.filter));
+  }
+  dialog.selectFile(TextToQString(options.fileName));
+  // The Qt dialog only returns paths inside folders that exist, which is what
+  // pathMustExist asks for.
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  return ChosenPath(dialog.selectedFiles().first());
+}
+
+void QtPrompts::Beep() { QApplication::beep(); }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Prompts.h"
+
+class QWidget;
+
+// Prompts shown as real Qt dialogs, parented to the main window.
+class QtPrompts final : public Prompts {
+ public:
+  explicit QtPrompts(QWidget* parent = nullptr) : parent_(parent) {}
+
+  void MessageBox(const std::string& title, const std::string& text, MessageIcon icon) override;
+  std::optional<std::string> OpenDialog(const OpenDialogOptions& options) override;
+  std::optional<std::string> SaveDialog(const SaveDialogOptions& options) override;
+  void Beep() override;
+
+ private:
+  QWidget* parent_;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "DumpImage.h"
+#include "Prompts.h"
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class TQorHex;
+class TQorLabel;
+
+// The main window: opens a dump, shows its boot-sector parameters and its file list, loads the
+// chosen file into the hex view with a bitmap preview, and extracts one or all files.
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Opens a dump without the open dialog (the path given on the command line).
+  void OpenDump(const std::string& path);
+
+  // The click handlers, public so the program and the tests can drive them.
+  void Btn_OpenFileClick();
+  void ListBox1Click();
+  void Btn_ExtractSelectedClick();
+  void Btn_ExtracttAllClick();
+
+  // Controls, named as the design names them.
+  TQorLabel* QorLabel1;
+  QTabWidget* PageControl1;
+  QWidget* Tab_BPB;
+  QWidget* TabSheet2;
+  QLabel* Label41;
+  QLabel* Label42;
+  QLabel* Label43;
+  QListWidget* ListBox1;
+  QProgressBar* PB_ReadingCluster;
+  TQorHex* QorHex1;
+  QProgressBar* Pb_ExtractProgress;
+  QPushButton* Btn_ExtractSelected;
+  QCheckBox* Ckb_IgnoreDirStructure;
+  QPushButton* Btn_ExtracttAll;
+  QLabel* Image1;
+  QLabel* Label38;
+  QLabel* Label39;
+  QLabel* Label40;
+  QPushButton* Btn_OpenFile;
+  // The value boxes of the parameter tab, by name (St_BytesPorSetor, ...).
+  std::map<std::string, QLabel*> ValueBoxes;
+
+ private:
+  void CreateControls();
+  void CreateParameterTab();
+  void CreateFileTab();
+  void ShowBootSector();
+  void FillFileList();
+  void AdaptToImageKind();
+  void ClearPreview();
+  void ShowPreview(bool reportBadBitmap);
+  void LoadSelectedEntry(bool reportBadBitmap);
+  int SelectedRow() const;
+  void AdvanceVisibly(QProgressBar* bar);
+  void ShowMessage(const std::string& text, MessageIcon icon);
+  void OpenChosenDump(const std::string& path);
+  // Runs a handler to its end; an error ends it and is shown in an error box.
+  void RunHandler(const std::function<void()>& handler);
+
+  DumpImage Dump;
+};
