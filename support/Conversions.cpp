@@ -259,7 +259,8 @@ std::int64_t ParseNumberText(const std::string& text, bool& prefixed) {
     return OctalTextValue(octal);
   }
   if (upper.starts_with("&H")) {
-    return ReadInteger("$" + upper.substr(2));
+    // Read as "$" and the rest: hexadecimal digits and nothing else.
+    return static_cast<std::int64_t>(ReadHexDigits(std::string_view(upper).substr(2)));
   }
   return ReadInteger(upper);
 }

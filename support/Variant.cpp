@@ -41,7 +41,7 @@ double NarrowToKind(VariantKind kind, double value) {
     case VariantKind::Single:
       return static_cast<float>(value);
     case VariantKind::Currency:  // four decimal places
-      return std::round(value * 10000) / 10000;
+      return std::nearbyint(value * 10000) / 10000;
     default:
       return value;
   }
