@@ -340,6 +340,9 @@ TEST(OctalHelpers, ReadOctalDigits) {
   EXPECT_EQ(OctalTextValue("17"), 15);
   EXPECT_EQ(OctalTextValue("0"), 0);
   EXPECT_EQ(OctalTextValue("1" + std::string(21, '0')), INT64_MIN);  // 8^21 = 2^63 wraps
+  EXPECT_EQ(OctalTextValue("1" + std::string(22, '0')), 0);
+  // Far more digits than a 16-bit power count: the leading ones still add nothing.
+  EXPECT_EQ(OctalTextValue("7" + std::string(65536, '0') + "17"), 15);
 }
 
 TEST(IntPower64, MultipliesWithWrapAround) {
