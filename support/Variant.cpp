@@ -106,8 +106,7 @@ std::string DateText(double value) {
       ++position;
     }
   }
-  const auto seconds =
-      static_cast<unsigned>(std::llround(std::fabs(value - wholeDays) * 86400)) % 86400;
+  const auto seconds = static_cast<unsigned>(std::fabs(value - wholeDays) * 86400);
   if (seconds != 0) {
     text.push_back(' ');
     AppendTwoDigits(text, seconds / 3600);
