@@ -64,5 +64,6 @@ EntryLoad LoadDirectoryEntry(DumpReader& reader, const std::string& path,
                              const PageGeometry& geometry, const DumpEntry& entry,
                              MemoryStream& stream);
 
-// The preview decision of an entry whose name is name (trimmed for directory entries).
+// True for a bitmap to preview: the name (blanks trimmed for directory entries) holds ".bmp"
+// and not ".gz", and the entry's key text is not on its kind's exclusion list.
 bool ShouldPreview(const DumpEntry& entry);

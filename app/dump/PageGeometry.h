@@ -8,13 +8,14 @@
 // that belong to no file. The stored data (the data stream) is the concatenation of the data
 // runs. All offsets are 64-bit: a value read from a damaged dump never wraps into an unrelated
 // place of the file, it simply lies beyond the end of the dump.
+// A default geometry is that of the allocation-table image.
 struct PageGeometry {
-  std::int64_t BootSectorOffset = 0;  // file offset of the boot sector (allocation-table image)
-  std::int64_t DataAreaStart = 0;     // data-stream offset of cluster 0 (allocation-table image)
-  std::int64_t PageDataSize = 0;      // data bytes at the start of each page
-  std::int64_t PageSize = 0;          // bytes of one page in the file, spare bytes included
-  std::int64_t PageSpareSize = 0;     // spare bytes at the end of each page
-  std::int64_t DirectoryStart = 0;    // data-stream offset of the first directory record
+  std::int64_t BootSectorOffset = 187648;  // file offset of the boot sector
+  std::int64_t DataAreaStart = 993280;     // data-stream offset of cluster 0
+  std::int64_t PageDataSize = 1792;        // data bytes at the start of each page
+  std::int64_t PageSize = 2048;            // bytes of one page in the file, spare bytes included
+  std::int64_t PageSpareSize = 256;        // spare bytes at the end of each page
+  std::int64_t DirectoryStart = 18;        // data-stream offset of the first directory record
 
   // File offset of data-stream offset `offset` (counted from the boot sector) of the
   // allocation-table image; callers pass pageSize = 2048.
