@@ -101,14 +101,21 @@ bool Flag(std::int32_t value) {
   return CBool(Variant::Integer(VariantKind::Int32, value));
 }
 
+std::string Register(char letter, int number) {
+  std::string text(1, letter);
+  text += DecText(number);
+  return text;
+}
+
+// A run from first to last: "D0-D3" for three or more registers, "D0/D1" for two, "D5" alone.
 std::string Group(char letter, int first, int last) {
-  const std::string head = letter + DecText(first);
-  const std::string tail = letter + DecText(last);
-  if (last - first >= 2)
-    return head + "-" + tail;
-  if (last - first == 1)
-    return head + "/" + tail;
-  return tail;
+  std::string text;
+  if (last - first >= 1) {
+    text = Register(letter, first);
+    text += last - first >= 2 ? '-' : '/';
+  }
+  text += Register(letter, last);
+  return text;
 }
 
 // The runs of set bits of one byte as register groups, each after a "/" when the separator
@@ -134,7 +141,9 @@ std::string RunText(std::uint8_t bits, char letter, std::int32_t separator) {
 }  // namespace
 
 std::string TargetLabel(std::int32_t value) {
-  return LabelPrefix + HexText(static_cast<std::uint32_t>(value), 6);
+  std::string label = LabelPrefix;
+  label += HexText(static_cast<std::uint32_t>(value), 6);
+  return label;
 }
 
 std::string OperandText(int size, int mode, int reg) {

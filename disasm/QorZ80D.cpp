@@ -66,9 +66,10 @@ std::string RelativeTarget(std::int32_t position) {
 
 std::string DisplacementText() {
   const std::uint8_t d = FetchByte();
-  if (d < 128)
-    return "+" + HexText(d, 3) + "h";
-  return "-" + HexText(256 - d, 3) + "h";
+  std::string text(1, d < 128 ? '+' : '-');
+  text += HexText(d < 128 ? d : 256 - d, 3);
+  text += 'h';
+  return text;
 }
 
 std::string BitText(const Z80Fields& f) {
