@@ -114,19 +114,32 @@ struct ImmediateRow {
   const char* specialText;
 };
 
+// clang-format off
 constexpr std::array<ImmediateRow, 22> ImmediateRows = {{
-    {0, "ori.b   #$%.2X, %s", 0, 0x003C, "CCR"},  {1, "ori.w   #$%.4X, %s", 1, 0x007C, "SR"},
-    {2, "ori.l   #$%.8X, %s", 2, 0, nullptr},     {8, "andi.b  #$%.2X, %s", 0, 0x023C, "CCR"},
-    {9, "andi.w  #$%.4X, %s", 1, 0x027C, "SR"},   {10, "andi.l  #$%.8X, %s", 2, 0, nullptr},
-    {16, "subi.b  #$%.2X, %s", 0, 0, nullptr},    {17, "subi.w  #$%.4X, %s", 1, 0, nullptr},
-    {18, "subi.l  #$%.8X, %s", 2, 0, nullptr},    {24, "addi.b  #$%.2X, %s", 0, 0, nullptr},
-    {25, "addi.w  #$%.4X, %s", 1, 0, nullptr},    {26, "addi.l  #$%.8X, %s", 2, 0, nullptr},
-    {32, "btst    #$%.2x, %s", 0, 0, nullptr},    {33, "bchg    #%.2x, %s", 0, 0, nullptr},
-    {34, "bclr    #$%.2x, %s", 0, 0, nullptr},    {35, "bset    #$%.2x, %s", 0, 0, nullptr},
-    {40, "eori.b  #$%.2X, %s", 0, 0x0A3C, "CCR"}, {41, "eori.w  #$%.4X, %s", 1, 0x0A7C, "SR"},
-    {42, "eori.l  #$%.8X, %s", 2, 0, nullptr},    {48, "cmpi.b  #$%.2X, %s", 0, 0, nullptr},
-    {49, "cmpi.w  #$%.4X, %s", 1, 0, nullptr},    {50, "cmpi.l  #$%.8X, %s", 2, 0, nullptr},
+    {0,  "ori.b   #$%.2X, %s", 0, 0x003C, "CCR"},
+    {1,  "ori.w   #$%.4X, %s", 1, 0x007C, "SR"},
+    {2,  "ori.l   #$%.8X, %s", 2, 0, nullptr},
+    {8,  "andi.b  #$%.2X, %s", 0, 0x023C, "CCR"},
+    {9,  "andi.w  #$%.4X, %s", 1, 0x027C, "SR"},
+    {10, "andi.l  #$%.8X, %s", 2, 0, nullptr},
+    {16, "subi.b  #$%.2X, %s", 0, 0, nullptr},
+    {17, "subi.w  #$%.4X, %s", 1, 0, nullptr},
+    {18, "subi.l  #$%.8X, %s", 2, 0, nullptr},
+    {24, "addi.b  #$%.2X, %s", 0, 0, nullptr},
+    {25, "addi.w  #$%.4X, %s", 1, 0, nullptr},
+    {26, "addi.l  #$%.8X, %s", 2, 0, nullptr},
+    {32, "btst    #$%.2x, %s", 0, 0, nullptr},
+    {33, "bchg    #%.2x, %s",  0, 0, nullptr},  // this format has no "$"
+    {34, "bclr    #$%.2x, %s", 0, 0, nullptr},
+    {35, "bset    #$%.2x, %s", 0, 0, nullptr},
+    {40, "eori.b  #$%.2X, %s", 0, 0x0A3C, "CCR"},
+    {41, "eori.w  #$%.4X, %s", 1, 0x0A7C, "SR"},
+    {42, "eori.l  #$%.8X, %s", 2, 0, nullptr},
+    {48, "cmpi.b  #$%.2X, %s", 0, 0, nullptr},
+    {49, "cmpi.w  #$%.4X, %s", 1, 0, nullptr},
+    {50, "cmpi.l  #$%.8X, %s", 2, 0, nullptr},
 }};
+// clang-format on
 
 // The rows above indexed by group; groups without a row are "Unknow Opcode".
 constexpr std::array<const ImmediateRow*, 64> ImmediateRowOfGroup = [] {

@@ -44,7 +44,7 @@ constexpr std::array<const char*, 4> ReturnAndJumpTexts = {"ret", "exx", "jp    
 constexpr std::array<const char*, 8> SpecialLoadTexts = {
     "ld      I, A", "ld      R, A", "ld      A, I", "ld      A, R", "rrd", "rld", "nop", "nop"};
 
-// The 8-bit registers of the x = 1 loads that name the HL pointer and A.
+// The registers of the x = 0, z = 2 loads through an absolute address.
 constexpr const char* HL = "HL";
 constexpr const char* A = "A";
 
