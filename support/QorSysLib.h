@@ -63,7 +63,7 @@ class Variant {
   Variant() = default;  // empty
   static Variant Null();
   static Variant Integer(VariantKind kind, std::int64_t value);  // any of the integer kinds
-  static Variant Real(VariantKind kind, double value);  // Single, Double, Currency, Date
+  static Variant Real(VariantKind kind, double value);           // Single, Double, Currency, Date
   static Variant Boolean(bool value);
   static Variant Text(std::string value);
 
