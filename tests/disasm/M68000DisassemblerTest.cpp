@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,7 @@ namespace {
 constexpr int AnyLength = -1;
 
 struct Case {
-  std::initializer_list<std::uint16_t> window;
+  std::vector<std::uint16_t> window;
   std::int32_t position;
   std::string text;
   int length = AnyLength;
@@ -24,7 +23,7 @@ void ExpectDecodes(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     LoadWords(c.window, c.position);
     const std::string text = Decode68K(c.position);
-    SCOPED_TRACE(::testing::Message() << "window " << std::hex << *c.window.begin());
+    SCOPED_TRACE(::testing::Message() << "window " << std::hex << c.window.front());
     EXPECT_EQ(text, c.text);
     if (c.length != AnyLength) {
       EXPECT_EQ(InstructionLength, c.length);

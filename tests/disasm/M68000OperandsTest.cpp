@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,7 @@ namespace {
 
 // Puts the extension words after a nop and decodes it, so that the next read starts at byte 2
 // exactly as it does for a real operand.
-void PrepareExtensionWords(std::initializer_list<std::uint16_t> words, std::int32_t address) {
+void PrepareExtensionWords(const std::vector<std::uint16_t>& words, std::int32_t address) {
   LoadWords({0x4E71}, address);
   std::size_t index = 2;
   for (std::uint16_t word : words) {
@@ -25,7 +24,7 @@ void PrepareExtensionWords(std::initializer_list<std::uint16_t> words, std::int3
 
 struct OperandCase {
   int size, mode, reg;
-  std::initializer_list<std::uint16_t> extension;
+  std::vector<std::uint16_t> extension;
   std::int32_t address;
   std::string text;
   int bytesRead;

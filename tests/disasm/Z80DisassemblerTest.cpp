@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,7 +19,7 @@ std::string DecodeZ80(std::int32_t position) {
 }
 
 struct Case {
-  std::initializer_list<std::uint8_t> bytes;
+  std::vector<std::uint8_t> bytes;
   std::int32_t position;
   std::string text;
   int length;
@@ -232,7 +231,7 @@ bool IsPrefix(std::uint8_t b) {
   return b == 0xCB || b == 0xED || b == 0xDD || b == 0xFD;
 }
 
-void ExpectFetchedLength(std::initializer_list<std::uint8_t> bytes, int expected) {
+void ExpectFetchedLength(const std::vector<std::uint8_t>& bytes, int expected) {
   for (std::uint8_t filler : {0x00, 0xFF, 0x80}) {
     InstructionBytes.fill(filler);
     std::copy(bytes.begin(), bytes.end(), InstructionBytes.begin());
