@@ -63,10 +63,10 @@ struct FramePlace {
   int x, y, width, height;
 };
 inline constexpr std::array<FramePlace, 4> kFramePlaces = {{
-    {8, 61, 233, 17},   // heading strip of the parameter block
-    {8, 78, 233, 347},  // frame around the left column
-    {248, 61, 233, 17}, // heading strip of the extended block
-    {248, 78, 233, 115} // frame around the first six rows of the right column
+    {8, 61, 233, 17},    // heading strip of the parameter block
+    {8, 78, 233, 347},   // frame around the left column
+    {248, 61, 233, 17},  // heading strip of the extended block
+    {248, 78, 233, 115}  // frame around the first six rows of the right column
 }};
 
 struct HeadingPlace {

@@ -74,4 +74,6 @@ std::optional<std::string> QtPrompts::SaveDialog(const SaveDialogOptions& option
   return ChosenPath(dialog.selectedFiles().first());
 }
 
-void QtPrompts::Beep() { QApplication::beep(); }
+void QtPrompts::Beep() {
+  QApplication::beep();
+}

@@ -34,12 +34,18 @@ constexpr int kClientHeight = 608;
 const char* const kWindowCaption = "Tavo - Extrator de arquivos do firmware do MD4....";
 const char* const kMessageTitle = "Tavo -> Zuvezo Dezevovid...";
 
-QString Ui(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Ui(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
 
-// The stand-ins for the design's fonts: a system sans at 8 points, and the system fixed-pitch
-// font at the same size for the list, so its columns line up under the headers.
+// The stand-ins for the design's fonts: the design's own where it is installed, else a system
+// sans at 8 points (its condensed face where there is one, as the design's font is narrow), and
+// the system fixed-pitch font for the list, so its columns line up under the headers.
 QFont WindowFont() {
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setFamilies(
+      {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), font.family()});
+  font.setStretch(QFont::SemiCondensed);
   font.setPointSize(8);
   return font;
 }
@@ -72,8 +78,7 @@ QProgressBar* MakeProgressBar(QWidget* parent, int x, int y, int width, int heig
   return bar;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* caption, int x, int y, int width,
-                        int height) {
+QPushButton* MakeButton(QWidget* parent, const char* caption, int x, int y, int width, int height) {
   auto* button = new QPushButton(Ui(caption), parent);
   button->setGeometry(x, y, width, height);
   return button;

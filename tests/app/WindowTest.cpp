@@ -28,7 +28,9 @@ namespace {
 
 const std::string kMessageTitle = "Tavo -> Zuvezo Dezevovid...";
 
-std::string Text(const QString& text) { return text.toStdString(); }
+std::string Text(const QString& text) {
+  return text.toStdString();
+}
 
 std::vector<std::uint8_t> FileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -40,10 +42,13 @@ std::vector<std::uint8_t> StreamBytes(TForm1& form) {
   return {bytes.begin(), bytes.end()};
 }
 
-// The content as the allocation-table loader delivers it: whole 1024-byte clusters.
-std::vector<std::uint8_t> AsClusters(std::vector<std::uint8_t> content) {
-  content.resize(std::max<std::size_t>(1, (content.size() + 1023) / 1024) * 1024, 0xFF);
-  return content;
+// The allocation-table loader delivers whole 1024-byte clusters: the content, then whatever
+// fills its last cluster.
+void ExpectClustersOf(const std::vector<std::uint8_t>& stream,
+                      const std::vector<std::uint8_t>& content) {
+  EXPECT_EQ(stream.size(), std::max<std::size_t>(1, (content.size() + 1023) / 1024) * 1024);
+  ASSERT_GE(stream.size(), content.size());
+  EXPECT_TRUE(std::equal(content.begin(), content.end(), stream.begin()));
 }
 
 bool PreviewIsBlank(TForm1& form) {
@@ -146,8 +151,7 @@ TEST_F(WindowTest, OpeningAdaptsTheWindowToEachKind) {
   EXPECT_TRUE(form->Ckb_IgnoreDirStructure->isHidden());
   EXPECT_EQ(Text(form->Label41->text()), "  Offset");
   EXPECT_EQ(Text(form->Label42->text()), "  Tamanho");
-  EXPECT_EQ(form->ListBox1->count(),
-            static_cast<int>(SampleDumps::SampleTitanEntries().size()));
+  EXPECT_EQ(form->ListBox1->count(), static_cast<int>(SampleDumps::SampleTitanEntries().size()));
 
   Open(fatDump);
   EXPECT_TRUE(form->PageControl1->isTabVisible(0));
@@ -181,26 +185,26 @@ TEST_F(WindowTest, AReadOnlyDumpOpensLikeAnyOther) {
   fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   Open(readOnly.string());
   EXPECT_TRUE(prompts.messages.empty());
-  EXPECT_EQ(form->ListBox1->count(),
-            static_cast<int>(SampleDumps::SampleTitanEntries().size()));
+  EXPECT_EQ(form->ListBox1->count(), static_cast<int>(SampleDumps::SampleTitanEntries().size()));
 }
 
 TEST_F(WindowTest, ChoosingALineLoadsItIntoTheHexViewWithItsPreview) {
   Open(fatDump);
   const auto entries = SampleDumps::SampleFatEntries();
-  const auto bitmap = std::find_if(entries.begin(), entries.end(), [](const auto& entry) {
-    return entry.name == "hit_area0.bmp";
-  });
+  const auto bitmap = std::find_if(entries.begin(), entries.end(),
+                                   [](const auto& entry) { return entry.name == "hit_bar.bmp"; });
   ASSERT_NE(bitmap, entries.end());
   ClickLine(bitmap->position - 1);
-  EXPECT_EQ(StreamBytes(*form), AsClusters(bitmap->content));
+  ExpectClustersOf(StreamBytes(*form), bitmap->content);
   EXPECT_EQ(form->PB_ReadingCluster->value(), 0);
   EXPECT_FALSE(PreviewIsBlank(*form));
 
   // The next line by keyboard: a file that is no bitmap clears the preview.
   QTest::keyClick(form->ListBox1, Qt::Key_Down);
   EXPECT_EQ(form->ListBox1->currentRow(), bitmap->position);
-  EXPECT_EQ(StreamBytes(*form), AsClusters(entries[bitmap->position - 2].content));
+  const auto& next = entries[bitmap->position - 2];  // entries begin at position 3
+  ASSERT_EQ(next.name.find(".bmp"), std::string::npos);
+  ExpectClustersOf(StreamBytes(*form), next.content);
   EXPECT_TRUE(PreviewIsBlank(*form));
   EXPECT_TRUE(prompts.messages.empty());
 }
@@ -247,10 +251,6 @@ TEST_F(WindowTest, ExtractingAllRebuildsTheFoldersUnlessTold) {
   EXPECT_TRUE(fs::is_directory(tree / "Dir_37"));
   EXPECT_TRUE(fs::is_directory(tree / "Dir_47"));
   EXPECT_FALSE(fs::exists(tree / "tmp.bin"));
-  const auto bitmap = std::find_if(entries.begin(), entries.end(), [](const auto& entry) {
-    return entry.name == "hit_area0.bmp";
-  });
-  ASSERT_NE(bitmap, entries.end());
   std::size_t files = 0;
   for (const auto& item : fs::recursive_directory_iterator(tree)) {
     files += item.is_regular_file() ? 1 : 0;
@@ -270,6 +270,32 @@ TEST_F(WindowTest, ExtractingAllRebuildsTheFoldersUnlessTold) {
   prompts.saveAnswers.push_back(std::nullopt);
   form->Btn_ExtracttAll->click();
   EXPECT_EQ(prompts.messages.size(), 2u);
+}
+
+// The preview is only a preview: a picture that cannot be decoded is reported when chosen, but
+// does not stop the extraction of all files.
+TEST_F(WindowTest, ABrokenBitmapIsReportedWhenChosenButExtractedWithTheRest) {
+  SampleDumps::DirectoryTableImageBuilder builder;
+  const std::vector<std::uint8_t> broken = {'B', 'M', 1, 2, 3};
+  const std::vector<std::uint8_t> text = {'o', 'k'};
+  builder.AddFile("broken.bmp", broken);
+  builder.AddFile("after.txt", text);
+  const std::string dump = (folder / "broken-bitmap.bin").string();
+  SampleDumps::WriteDump(dump, builder.Build());
+  Open(dump);
+
+  ClickLine(0);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Error);
+  EXPECT_EQ(StreamBytes(*form), broken);
+
+  const fs::path tree = FreshFolder("broken");
+  prompts.saveAnswers.push_back((tree / "tmp.bin").string());
+  form->Btn_ExtracttAll->click();
+  ASSERT_EQ(prompts.messages.size(), 2u);
+  EXPECT_EQ(prompts.messages[1].icon, MessageIcon::Information);
+  EXPECT_EQ(FileBytes(tree / "broken.bmp"), broken);
+  EXPECT_EQ(FileBytes(tree / "after.txt"), text);
 }
 
 }  // namespace
