@@ -37,7 +37,9 @@ std::int32_t TextLength(const std::string& text);
 // a precision on an integer is its minimum digit count, on a string its maximum length; a width
 // pads strings and numbers with spaces (left, or right with "-") and never cuts. An unknown
 // conversion, a missing argument or one of the wrong type raises ConversionError.
-using FormatArgument = std::variant<std::int64_t, std::string>;
+// A text argument refers to the caller's string, which a braced argument list keeps alive for
+// the whole call: Format(f, {OperandText(...), value}) is safe, a stored FormatArgument is not.
+using FormatArgument = std::variant<std::int64_t, std::string_view>;
 std::string Format(std::string_view format, std::initializer_list<FormatArgument> arguments);
 
 // ---- Visual Basic-style variant values and conversions ----
