@@ -190,7 +190,16 @@ TEST(EntryAssemblyTest, PreviewOnlyForBitmapsOffTheExclusionLists) {
 // A directory-table image whose data stream, from the first file on, holds a known pattern.
 class DirectoryLoad {
  public:
-  explicit DirectoryLoad(std::int64_t fileSize = 40 * 2112) : image_(fileSize) {
+  struct Record {
+    std::string name;
+    std::uint32_t size;
+  };
+
+  explicit DirectoryLoad(std::int64_t fileSize = 40 * 2112, std::vector<Record> records = {})
+      : image_(fileSize) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      image_.SetRecord(i, records[i].name, records[i].size);
+    }
     for (std::int64_t offset = FirstFileOffset; offset < fileSize; ++offset) {
       if (offset % 2112 < 1792) {
         image_.Bytes()[static_cast<std::size_t>(offset)] = PatternAt(offset);
@@ -224,6 +233,8 @@ class DirectoryLoad {
     return LoadDirectoryEntry(reader_, dump_->Path(),
                               DirectoryTableGeometry(AllocationTableGeometry()), entry, stream);
   }
+
+  const std::string& Path() const { return dump_->Path(); }
 
   static constexpr std::int64_t FirstFileOffset = 15282;
   MemoryStream stream;
@@ -268,6 +279,23 @@ TEST(EntryAssemblyTest, ADirectoryEntryRunningPastTheDumpEndsWithIt) {
 
   load.Load(10 * 2112 + 500, 64);  // the entry starts at the end of the dump
   EXPECT_EQ(load.stream.Size(), 0);
+}
+
+TEST(EntryAssemblyTest, ADirectoryEntryOfSixteenMebibytesOrMoreLoadsInFull) {
+  const std::uint32_t hugeSize = 0x1000000 + 5;
+  const PageGeometry geometry = DirectoryTableGeometry(AllocationTableGeometry());
+  const std::int64_t afterOffset = geometry.AdvanceFileOffset(15282, hugeSize);
+  DirectoryLoad load(afterOffset + 3, {{"huge", hugeSize}, {"after", 3}});
+  DumpImage dumpImage;
+  dumpImage.Open(load.Path());
+  ASSERT_EQ(dumpImage.Entries().size(), 2u);
+
+  MemoryStream stream;
+  dumpImage.LoadEntry(0, stream);
+  EXPECT_EQ(stream.Size(), hugeSize);
+  EXPECT_TRUE(Contents(stream) == load.Expected(15282, hugeSize));
+  dumpImage.LoadEntry(1, stream);
+  EXPECT_EQ(Contents(stream), load.Expected(afterOffset, 3));
 }
 
 TEST(EntryAssemblyTest, DirectoryLoadsRefuseWithAMessageAndLeaveTheStream) {
