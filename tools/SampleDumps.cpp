@@ -249,7 +249,8 @@ void AllocationTableImageBuilder::WriteBootSector() {
 }
 
 Bytes AllocationTableImageBuilder::Build(std::int64_t minimumFileSize) {
-  Bytes table(entries_.size() * 4);
+  // The whole table is written: entries of free clusters hold zero.
+  Bytes table(static_cast<std::size_t>(kFatEntriesPerCopy) * 4, 0);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     PutLittle32(table, i * 4, entries_[i]);
   }
