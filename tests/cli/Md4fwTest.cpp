@@ -1,6 +1,7 @@
 #include "Md4fw.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -53,7 +54,9 @@ std::string ReadFile(const fs::path& path) {
 class Md4fwTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new fs::path(fs::path(testing::TempDir()) / "md4fw-samples");
+    // ctest runs every case in a process of its own, side by side.
+    folder_ = new fs::path(fs::path(testing::TempDir()) /
+                           ("md4fw-samples-" + std::to_string(::getpid())));
     fs::create_directories(*folder_);
     SampleDumps::WriteDump(Fat(), SampleDumps::MakeSampleFatDump());
     SampleDumps::WriteDump(Titan(), SampleDumps::MakeSampleTitanDump());

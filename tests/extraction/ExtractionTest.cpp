@@ -1,6 +1,7 @@
 #include "Extraction.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -183,7 +184,8 @@ TEST(Extraction, ABitmapThatCannotBeDecodedDoesNotEndTheRun) {
 class SampleExtraction : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dumpPath_ = new std::string(testing::TempDir() + "/md4-extraction-sample-fat.bin");
+    dumpPath_ = new std::string(testing::TempDir() + "/md4-extraction-sample-fat-" +
+                                std::to_string(::getpid()) + ".bin");
     SampleDumps::WriteDump(*dumpPath_, SampleDumps::MakeSampleFatDump());
   }
   static void TearDownTestSuite() {
