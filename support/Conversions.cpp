@@ -233,13 +233,18 @@ std::int64_t IntPower64(std::int32_t base, std::uint16_t exponent) {
 }
 
 std::int64_t OctalTextValue(const std::string& text) {
+  // 8 to the 22nd power and beyond is 0 in 64-bit arithmetic, so only the last 22 digits add
+  // anything; skipping the others keeps long texts linear.
+  constexpr std::size_t significantDigits = 22;
   std::uint64_t value = 0;
   for (std::size_t index = 0; index < text.size(); ++index) {
+    const std::size_t digitsAfter = text.size() - 1 - index;
     const char character = text[index];
-    const int digit = character >= '0' && character <= '7' ? character - '0' : 0;
-    const auto digitsAfter = static_cast<std::uint16_t>(text.size() - 1 - index);
-    value +=
-        static_cast<std::uint64_t>(digit) * static_cast<std::uint64_t>(IntPower64(8, digitsAfter));
+    if (digitsAfter >= significantDigits || character < '0' || character > '7') {
+      continue;
+    }
+    value += static_cast<std::uint64_t>(character - '0') *
+             static_cast<std::uint64_t>(IntPower64(8, static_cast<std::uint16_t>(digitsAfter)));
   }
   return static_cast<std::int64_t>(value);
 }
@@ -259,7 +264,8 @@ std::int64_t ParseNumberText(const std::string& text, bool& prefixed) {
     return OctalTextValue(octal);
   }
   if (upper.starts_with("&H")) {
-    return ReadInteger("$" + upper.substr(2));
+    // Read as "$" and the rest: hexadecimal digits and nothing else.
+    return static_cast<std::int64_t>(ReadHexDigits(std::string_view(upper).substr(2)));
   }
   return ReadInteger(upper);
 }

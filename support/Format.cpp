@@ -132,10 +132,11 @@ void AppendInteger(std::string& result, const Conversion& conversion, std::int64
 
 std::size_t EstimatedLength(std::string_view format,
                             std::initializer_list<FormatArgument> arguments) {
+  constexpr std::size_t longestIntegerText = 11;  // "-2147483648", "FFFFFFFF"
   std::size_t length = format.size();
   for (const FormatArgument& argument : arguments) {
-    const std::string* text = std::get_if<std::string>(&argument);
-    length += text != nullptr ? text->size() : 11;
+    const std::string_view* text = std::get_if<std::string_view>(&argument);
+    length += text != nullptr ? text->size() : longestIntegerText;
   }
   return length;
 }
@@ -166,7 +167,7 @@ std::string Format(std::string_view format, std::initializer_list<FormatArgument
     }
     const FormatArgument& argument = *nextArgument++;
     if (conversion.letter == 'S') {
-      const std::string* text = std::get_if<std::string>(&argument);
+      const std::string_view* text = std::get_if<std::string_view>(&argument);
       if (text == nullptr) {
         ThrowInvalidFormat(format);
       }

@@ -66,7 +66,9 @@ std::string PadZeros(const std::string& text, std::uint8_t width) {
     if (width == 0) {
       return "-";
     }
-    return "-" + LastCharactersAfterZeros(std::string_view(text).substr(1), width - 1u);
+    std::string result(1, '-');
+    result += LastCharactersAfterZeros(std::string_view(text).substr(1), width - 1u);
+    return result;
   }
   return LastCharactersAfterZeros(text, width);
 }

@@ -34,9 +34,12 @@ std::int32_t TextLength(const std::string& text);
 
 // %-conversions: %d, %s, %x/%X with optional "-", width and ".precision"; "%%" writes "%".
 // %x writes upper-case digits of the integer taken as unsigned 32-bit; %d a signed decimal;
-// a precision on an integer is its minimum digit count; a width pads strings and numbers with
-// spaces (left, or right with "-") and never cuts.
-using FormatArgument = std::variant<std::int64_t, std::string>;
+// a precision on an integer is its minimum digit count, on a string its maximum length; a width
+// pads strings and numbers with spaces (left, or right with "-") and never cuts. An unknown
+// conversion, a missing argument or one of the wrong type raises ConversionError.
+// A text argument refers to the caller's string, which a braced argument list keeps alive for
+// the whole call: Format(f, {OperandText(...), value}) is safe, a stored FormatArgument is not.
+using FormatArgument = std::variant<std::int64_t, std::string_view>;
 std::string Format(std::string_view format, std::initializer_list<FormatArgument> arguments);
 
 // ---- Visual Basic-style variant values and conversions ----
@@ -62,8 +65,11 @@ class Variant {
  public:
   Variant() = default;  // empty
   static Variant Null();
-  static Variant Integer(VariantKind kind, std::int64_t value);  // any of the integer kinds
-  static Variant Real(VariantKind kind, double value);           // Single, Double, Currency, Date
+  // Any of the integer kinds; the value is kept as that kind stores it (UInt8 of 0x1FF is 0xFF).
+  // Another kind raises std::invalid_argument, as Real does for a kind that is not real.
+  static Variant Integer(VariantKind kind, std::int64_t value);
+  // Single, Double, Currency (four decimal places) or Date (days since 30 December 1899).
+  static Variant Real(VariantKind kind, double value);
   static Variant Boolean(bool value);
   static Variant Text(std::string value);
 

@@ -41,7 +41,7 @@ double NarrowToKind(VariantKind kind, double value) {
     case VariantKind::Single:
       return static_cast<float>(value);
     case VariantKind::Currency:  // four decimal places
-      return std::round(value * 10000) / 10000;
+      return std::nearbyint(value * 10000) / 10000;
     default:
       return value;
   }
@@ -106,8 +106,7 @@ std::string DateText(double value) {
       ++position;
     }
   }
-  const auto seconds =
-      static_cast<unsigned>(std::llround(std::fabs(value - wholeDays) * 86400)) % 86400;
+  const auto seconds = static_cast<unsigned>(std::fabs(value - wholeDays) * 86400);
   if (seconds != 0) {
     text.push_back(' ');
     AppendTwoDigits(text, seconds / 3600);

@@ -111,7 +111,7 @@ EntryLoad LoadChainEntry(DumpReader& reader, const std::string& path, const Page
     try {
       reader.Seek(position);
     } catch (const IoError&) {
-      // As the original: a failed seek to a cluster is ignored and reading goes on.
+      // A failed seek to a cluster is ignored: reading goes on from where the dump stands.
     }
     AppendCluster(reader, position, stream);
     Notify(progress.step);

@@ -67,7 +67,7 @@ TEST(DumpFile, FailuresThrowWithThePath) {
     EXPECT_EQ(error.Path(), missing);
     EXPECT_EQ(error.ErrorNumber(), ENOENT);
   }
-  EXPECT_THROW(DumpFile(testing::TempDir()), IoError);  // a folder is no dump
+  EXPECT_THROW(DumpFile{testing::TempDir()}, IoError);  // a folder is no dump
   DumpFile closed;
   std::uint8_t byte = 0;
   EXPECT_THROW(closed.Read(&byte, 1), IoError);

@@ -5,6 +5,7 @@
 #include "Prompts.h"
 #include "QorSysLib.h"
 #include "ScriptedPrompts.h"
+#include "VariantRules.h"
 
 namespace {
 
@@ -340,6 +341,9 @@ TEST(OctalHelpers, ReadOctalDigits) {
   EXPECT_EQ(OctalTextValue("17"), 15);
   EXPECT_EQ(OctalTextValue("0"), 0);
   EXPECT_EQ(OctalTextValue("1" + std::string(21, '0')), INT64_MIN);  // 8^21 = 2^63 wraps
+  EXPECT_EQ(OctalTextValue("1" + std::string(22, '0')), 0);
+  // Far more digits than a 16-bit power count: the leading ones still add nothing.
+  EXPECT_EQ(OctalTextValue("7" + std::string(65536, '0') + "17"), 15);
 }
 
 TEST(IntPower64, MultipliesWithWrapAround) {
@@ -369,6 +373,33 @@ TEST(Variant, IntegersAreHeldAsTheirKindStoresThem) {
   EXPECT_EQ(Variant().Kind(), VariantKind::Empty);
   EXPECT_THROW(Variant::Integer(VariantKind::Text, 1), std::invalid_argument);
   EXPECT_THROW(Variant::Real(VariantKind::Int32, 1), std::invalid_argument);
+}
+
+TEST(VariantToText, GivesEachKindItsTextForm) {
+  const struct {
+    Variant value;
+    const char* expected;
+  } cases[] = {
+      {Int(VariantKind::Int64, INT64_MIN), "-9223372036854775808"},
+      {Variant::Text(" 12 "), " 12 "},
+      {Variant::Boolean(false), "False"},
+      {Variant(), ""},
+      {Variant::Null(), ""},
+      {Variant::Real(VariantKind::Double, -5.0), "-5"},
+      {Variant::Real(VariantKind::Double, 123456789012345.0), "123456789012345"},
+      {Variant::Real(VariantKind::Double, 1e15), "1E+15"},
+      {Variant::Real(VariantKind::Double, 2.5), "2,5"},
+      {Variant::Real(VariantKind::Currency, 1.23456), "1,2346"},
+      {Variant::Real(VariantKind::Date, 0), "30/12/1899"},
+      {Variant::Real(VariantKind::Date, 45000.75), "15/03/2023 18:00:00"},
+      {Variant::Real(VariantKind::Date, -1.5), "29/12/1899 12:00:00"},
+      {Variant::Real(VariantKind::Date, -693593), "01/01/0001"},
+      {Variant::Real(VariantKind::Date, 2958465.99999), "31/12/9999 23:59:59"},
+      {Variant::Real(VariantKind::Date, 1e10), ""},  // no calendar day
+  };
+  for (std::size_t index = 0; index < std::size(cases); ++index) {
+    EXPECT_EQ(VariantToText(cases[index].value), cases[index].expected) << "case " << index;
+  }
 }
 
 }  // namespace

@@ -46,7 +46,9 @@ TEST(Format, Conversions) {
     EXPECT_EQ(Format(c.format, c.arguments), std::string(c.expected, std::strlen(c.expected)))
         << c.format;
   }
-  EXPECT_EQ(Format("%s", {std::string("a\0b", 3)}), std::string("a\0b", 3));
+  // Texts of any length, NUL bytes included, from temporaries of the call.
+  const std::string longText = std::string("a\0b", 3) + std::string(40, 'z');
+  EXPECT_EQ(Format("[%s]", {std::string(longText)}), "[" + longText + "]");
 }
 
 TEST(Format, ExtraArgumentsAreIgnored) {
