@@ -70,7 +70,9 @@ void PutLittle32(Bytes& out, std::size_t at, std::uint32_t value) {
 }
 
 void Append(Bytes& out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
+  for (const char c : text) {
+    out.push_back(static_cast<std::uint8_t>(c));
+  }
 }
 
 void AppendLittle(Bytes& out, std::uint32_t value, int width) {

@@ -41,9 +41,11 @@ std::string FitName(std::string stem, const std::string& middle, const std::stri
     stem.resize(cut);
   }
   if (stem.empty()) {
-    stem = "_";
+    stem.push_back('_');
   }
-  return stem + middle + extension;
+  stem += middle;
+  stem += extension;
+  return stem;
 }
 
 std::string JoinRelative(const std::string& subfolder, const std::string& name) {
