@@ -35,6 +35,12 @@ class ConsoleScope {
   Console* previous_;
 };
 
+bool IsSubcommand(const CLI::App& app, const std::string& name) {
+  const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
+  return std::any_of(commands.begin(), commands.end(),
+                     [&name](const CLI::App* command) { return command->get_name() == name; });
+}
+
 }  // namespace
 
 Console& CurrentConsole() {
@@ -51,6 +57,11 @@ int RunMd4fw(const std::vector<std::string>& arguments, const CommandRegistratio
   registerCommands(app);
   for (CLI::App* command : app.get_subcommands({})) {
     command->footer(kFooter);
+  }
+  if (!arguments.empty() && !arguments[0].starts_with('-') && !IsSubcommand(app, arguments[0])) {
+    active.err << "md4fw: unknown subcommand \"" << arguments[0]
+               << "\"\nRun md4fw --help for more information.\n";
+    return ExitUsage;
   }
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());

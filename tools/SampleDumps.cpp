@@ -70,7 +70,9 @@ void PutLittle32(Bytes& out, std::size_t at, std::uint32_t value) {
 }
 
 void Append(Bytes& out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
+  for (const char c : text) {
+    out.push_back(static_cast<std::uint8_t>(c));
+  }
 }
 
 void AppendLittle(Bytes& out, std::uint32_t value, int width) {
@@ -249,7 +251,8 @@ void AllocationTableImageBuilder::WriteBootSector() {
 }
 
 Bytes AllocationTableImageBuilder::Build(std::int64_t minimumFileSize) {
-  Bytes table(entries_.size() * 4);
+  // The whole table is written: entries of free clusters hold zero.
+  Bytes table(static_cast<std::size_t>(kFatEntriesPerCopy) * 4, 0);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     PutLittle32(table, i * 4, entries_[i]);
   }

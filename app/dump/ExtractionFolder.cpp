@@ -41,9 +41,11 @@ std::string FitName(std::string stem, const std::string& middle, const std::stri
     stem.resize(cut);
   }
   if (stem.empty()) {
-    stem = "_";
+    stem.push_back('_');
   }
-  return stem + middle + extension;
+  stem += middle;
+  stem += extension;
+  return stem;
 }
 
 std::string JoinRelative(const std::string& subfolder, const std::string& name) {
@@ -143,32 +145,37 @@ std::string ExtractionFolder::Save(const std::string& subfolder, std::string_vie
 
 void ExtractionFolder::WriteReplacing(int folder, const std::string& name,
                                       const std::string& shownPath, const MemoryStream& stream) {
-  // The temporary name starts with a dot, which no cleaned name does.
-  std::string temporary;
+  // O_EXCL with O_NOFOLLOW never opens what already stands at the name, a symbolic link
+  // included: whatever is there (a file of an earlier run, a link) is removed first, and only
+  // the link itself goes, never what it points to. A folder in the way cannot be removed this
+  // way and makes the save fail. Something that reappears in between is not written through
+  // either; after a few attempts the save fails.
+  constexpr int kAttempts = 3;
   int file = -1;
-  while (file < 0) {
-    temporary =
-        ".md4-" + std::to_string(::getpid()) + "-" + std::to_string(++temporaryCounter_) + ".part";
-    file = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0666);
-    if (file < 0 && errno != EEXIST) {
+  for (int attempt = 1; file < 0; ++attempt) {
+    file =
+        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (file >= 0) {
+      break;
+    }
+    if (errno != EEXIST || attempt == kAttempts) {
+      throw IoError("Cannot create file", errno, shownPath);
+    }
+    if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
       throw IoError("Cannot create file", errno, shownPath);
     }
   }
+  // A file that cannot be written whole is removed, so no truncated file is left behind.
   try {
     stream.WriteTo(file, shownPath);
   } catch (...) {
     ::close(file);
-    ::unlinkat(folder, temporary.c_str(), 0);
+    ::unlinkat(folder, name.c_str(), 0);
     throw;
   }
-  const bool closed = ::close(file) == 0;
-  const int closeError = errno;
-  // rename replaces whatever entry holds the name (a file or a symbolic link) without
-  // following it; a folder in the way makes it fail.
-  if (!closed || ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
-    const int error = closed ? errno : closeError;
-    ::unlinkat(folder, temporary.c_str(), 0);
-    throw IoError(closed ? "Cannot create file" : "Cannot write file", error, shownPath);
+  if (::close(file) != 0) {
+    const int error = errno;
+    ::unlinkat(folder, name.c_str(), 0);
+    throw IoError("Cannot write file", error, shownPath);
   }
 }

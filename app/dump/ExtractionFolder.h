@@ -25,8 +25,8 @@ std::string NumberedName(const std::string& cleanName, int copy);
 // The folder the user chose for an extraction. Every file and folder of the run is created
 // relative to it, one component at a time, and no symbolic link is ever followed: a link that
 // stands where a file goes is replaced by the file, a link that stands where a folder goes
-// makes that folder unusable. Files are written to a temporary name and renamed into place, so
-// a file left by an earlier run is replaced whole, and a failed write leaves no partial file.
+// makes that folder unusable. A file left by an earlier run is replaced, and a file that cannot
+// be written whole is removed again.
 // Within one run, two entries that would land on the same path both survive: the later one
 // gets the NumberedName of the first copy number not yet written in that folder.
 class ExtractionFolder {
@@ -61,5 +61,4 @@ class ExtractionFolder {
   std::string path_;
   std::map<std::string, int> subfolders_;
   std::set<std::pair<std::string, std::string>> written_;
-  int temporaryCounter_ = 0;
 };

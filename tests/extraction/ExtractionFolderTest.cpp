@@ -7,6 +7,7 @@
 
 #include "IoError.h"
 #include "TempFolder.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -65,6 +66,42 @@ TEST(ExtractionFolder, HostileNamesLandInsideTheChosenFolder) {
   EXPECT_EQ(Tree(root.Path()).size(), std::size(cases) + 1);
   for (const auto& item : fs::directory_iterator(root.Path() / "chosen")) {
     EXPECT_TRUE(item.is_regular_file()) << item.path();
+  }
+}
+
+// Whatever bytes a dump holds, the cleaned name is one non-empty component of valid UTF-8 that
+// neither hides nor climbs and fits the file system.
+void ExpectOneSafeComponent(const std::string& entryName) {
+  const std::string name = CleanEntryName(entryName);
+  ASSERT_FALSE(name.empty());
+  EXPECT_LE(name.size(), MaxFileNameBytes);
+  EXPECT_NE(name.front(), '.');
+  EXPECT_EQ(name.find('/'), std::string::npos);
+  EXPECT_EQ(name.find('\\'), std::string::npos);
+  for (const char c : name) {
+    EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << "control in " << name;
+  }
+  EXPECT_EQ(Windows1252ToUtf8(Utf8ToWindows1252(name)), name) << "not clean UTF-8: " << name;
+}
+
+TEST(ExtractionFolder, EveryNameCleansToOneSafeComponent) {
+  for (int byte = 0; byte < 256; ++byte) {
+    ExpectOneSafeComponent(std::string(1, static_cast<char>(byte)));
+    ExpectOneSafeComponent(std::string(3, static_cast<char>(byte)));
+  }
+  std::uint32_t state = 12345;
+  for (int i = 0; i < 2000; ++i) {
+    std::string name(1 + i % 300, '\0');
+    for (char& c : name) {
+      state = state * 1103515245 + 12345;
+      // Mostly dots, separators and high bytes, the characters that matter here.
+      constexpr char kAlphabet[] =
+          "../\\\x01\x7F\xE9\x81"
+          "a.";
+      c = static_cast<char>(state >> 24 & 1 ? kAlphabet[(state >> 16) % (sizeof kAlphabet - 1)]
+                                            : state >> 16);
+    }
+    ExpectOneSafeComponent(name);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "Extraction.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -147,12 +148,44 @@ TEST(Extraction, ChosenEntriesGoWhereAFullRunPutsThem) {
                std::out_of_range);
 }
 
+// The preview is the window's business: a bitmap that no decoder could read is loaded and saved
+// like any other file, and the run goes on.
+TEST(Extraction, ABitmapThatCannotBeDecodedDoesNotEndTheRun) {
+  SampleDumps::AllocationTableImageBuilder builder;
+  const SampleDumps::Bytes broken = {'B', 'M', 0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3};
+  builder.AddFile(broken);
+  builder.AddFile(SampleDumps::MakeText("after the broken bitmap"));
+  TempFolder out;
+  const std::string dumpPath = out / "broken.bin";
+  SampleDumps::WriteDump(dumpPath, builder.Build());
+  DumpImage image;
+  image.Open(dumpPath);
+  ASSERT_GE(image.Entries().size(), 4u);
+  ASSERT_EQ(image.Entries()[2].name, "0003-Arquivo.bmp");
+  MemoryStream stream;
+  fs::create_directories(out.Path() / "files");
+  std::vector<bool> previews;
+  const auto written =
+      ExtractAll((out.Path() / "files").string(), image.Entries(), image.Kind(), false,
+                 [&](std::size_t index) -> const MemoryStream& {
+                   previews.push_back(image.LoadEntry(static_cast<int>(index), stream).preview);
+                   return stream;
+                 });
+  EXPECT_EQ(written.size(), image.Entries().size());
+  EXPECT_TRUE(previews[2]);
+  const std::string saved = ReadText(out.Path() / "files" / "0003-Arquivo.bmp");
+  ASSERT_EQ(saved.size(), 1024u);
+  EXPECT_EQ(saved.substr(0, broken.size()), std::string(broken.begin(), broken.end()));
+  EXPECT_EQ(ReadText(out.Path() / "files" / "0004-Outros.bin").substr(0, 5), "after");
+}
+
 // The whole road on the sample dump: the engine loads each entry and the run saves it. Bitmaps
 // are saved byte for byte, whether or not a picture could be made of them.
 class SampleExtraction : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dumpPath_ = new std::string(testing::TempDir() + "/md4-extraction-sample-fat.bin");
+    dumpPath_ = new std::string(testing::TempDir() + "/md4-extraction-sample-fat-" +
+                                std::to_string(::getpid()) + ".bin");
     SampleDumps::WriteDump(*dumpPath_, SampleDumps::MakeSampleFatDump());
   }
   static void TearDownTestSuite() {
