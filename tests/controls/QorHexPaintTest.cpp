@@ -55,6 +55,10 @@ struct RowsCase {
   int lastRowBytes;
 };
 
+void PrintTo(const RowsCase& c, std::ostream* os) {
+  *os << c.size << " bytes from row " << c.topRow;
+}
+
 class HexViewRowsTest : public HexViewTest, public ::testing::WithParamInterface<RowsCase> {};
 
 TEST_P(HexViewRowsTest, DrawsRowsUpToTheAppendPosition) {
