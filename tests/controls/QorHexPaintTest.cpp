@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <array>
+#include <stdexcept>
 
 #include "HexViewFixture.h"
 
@@ -267,6 +268,19 @@ TEST_F(HexViewTest, DestroyingAViewResetsTheSharedCursor) {
   EXPECT_EQ(CursorColumn, 0);
   EXPECT_TRUE(HighNibble);
   EXPECT_FALSE(InTextColumn);
+}
+
+TEST_F(HexViewTest, FailuresInsideAPaintAreSwallowedByResetViewAndShownForAKey) {
+  Load(32);
+  view.OnChangeOffsetPos = [](QObject*, TQorHexParams&) {
+    throw std::runtime_error("handler failed");
+  };
+  EXPECT_FALSE(view.ResetView());
+  EXPECT_THROW(view.Paint(), std::runtime_error);
+  Press(Qt::Key_Right);  // the key handler ends and the failure is shown
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, "handler failed");
+  EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Error);
 }
 
 }  // namespace
