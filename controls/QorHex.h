@@ -122,7 +122,8 @@ class TQorHex : public QWidget {
   TDebugMode DebugMode() const { return debugMode_; }
   void SetDebugMode(TDebugMode value);
   MemoryStream* FStream() const { return stream_; }
-  // Shows another stream; the view does not own it and does not copy it.
+  // Shows another stream (never null); the view neither owns nor copies it, and the caller
+  // calls ResetView once it holds the data to show.
   void SetFStream(MemoryStream* stream) { stream_ = stream; }
 
   TColor CorColunaImpar() const { return colors_[ColunaImpar]; }

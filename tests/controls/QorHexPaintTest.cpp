@@ -281,6 +281,11 @@ TEST_F(HexViewTest, FailuresInsideAPaintAreSwallowedByResetViewAndShownForAKey) 
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text, "handler failed");
   EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Error);
+
+  view.repaint();  // a platform paint shows its failure once back in the event loop
+  EXPECT_EQ(prompts.messages.size(), 1u);
+  QApplication::processEvents();
+  EXPECT_EQ(prompts.messages.size(), 2u);
 }
 
 }  // namespace
