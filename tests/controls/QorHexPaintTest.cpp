@@ -282,7 +282,10 @@ TEST_F(HexViewTest, FailuresInsideAPaintAreSwallowedByResetViewAndShownForAKey) 
   EXPECT_EQ(prompts.messages[0].text, "handler failed");
   EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Error);
 
-  view.repaint();  // a platform paint shows its failure once back in the event loop
+  // A platform paint (the first one only shows the picture the load left waiting) shows its
+  // failure once back in the event loop.
+  view.repaint();
+  view.repaint();
   EXPECT_EQ(prompts.messages.size(), 1u);
   QApplication::processEvents();
   EXPECT_EQ(prompts.messages.size(), 2u);
