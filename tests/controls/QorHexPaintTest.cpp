@@ -160,13 +160,20 @@ TEST_F(HexViewTest, EmptyStreamShowsOneLabelAndTheCaretOnTheAppendPosition) {
   EXPECT_TRUE(view.VerticalScrollBar().isHidden());
 }
 
-TEST_F(HexViewTest, BlinkTimerRepaintsAndReportsWithoutUserAction) {
+TEST_F(HexViewTest, BlinkTimerFlipsTheCaretAndReportsWithoutUserAction) {
   Load(16);
+  std::vector<bool> carets;
+  view.OnChangeOffsetPos = [this, &carets](QObject*, TQorHexParams&) {
+    carets.push_back(view.CaretVisible);
+  };
   view.BlinkTimer.setInterval(10);
   view.BlinkTimer.start();
-  const std::size_t before = reports.size();
-  QTest::qWait(60);
-  EXPECT_GE(reports.size(), before + 2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return carets.size() >= 3; }, 5000));
+  view.BlinkTimer.stop();
+  ASSERT_GE(carets.size(), 3u);
+  EXPECT_EQ(carets[0], false);
+  EXPECT_EQ(carets[1], true);
+  EXPECT_EQ(carets[2], false);
 }
 
 TEST_F(HexViewTest, PaintLeavesTheStreamSixteenBytesPastTheCursorOrAtTheEnd) {
