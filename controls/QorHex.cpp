@@ -426,12 +426,17 @@ void TQorHex::DoChangeOffsetPos(QObject* sender, TQorHexParams& params) {
 }
 
 void TQorHex::paintEvent(QPaintEvent*) {
-  RunHandled([this] {
+  try {
     if (!pictureWaiting_) {
       ComposePicture();
     }
-    pictureWaiting_ = false;
-  });
+  } catch (const std::exception& error) {
+    // No dialog may open inside a paint: the box waits for the event loop.
+    QTimer::singleShot(0, this, [text = std::string(error.what())] {
+      CurrentPrompts().MessageBox(ApplicationTitle, text, MessageIcon::Error);
+    });
+  }
+  pictureWaiting_ = false;
   QPainter painter(this);
   DrawFrame(painter);
   painter.setClipRect(ClientRect());

@@ -122,7 +122,8 @@ class TQorHex : public QWidget {
   TDebugMode DebugMode() const { return debugMode_; }
   void SetDebugMode(TDebugMode value);
   MemoryStream* FStream() const { return stream_; }
-  // Shows another stream; the view does not own it and does not copy it.
+  // Shows another stream (never null); the view neither owns nor copies it, and the caller
+  // calls ResetView once it holds the data to show.
   void SetFStream(MemoryStream* stream) { stream_ = stream; }
 
   TColor CorColunaImpar() const { return colors_[ColunaImpar]; }
@@ -144,7 +145,8 @@ class TQorHex : public QWidget {
   void SetCorSeparadores(TColor value) { SetColor(Separadores, value); }
   void SetCorTexto(TColor value) { SetColor(Texto, value); }
 
-  // Events.
+  // Events. OnEnter fires when the view gets the keyboard focus; the key and mouse events fire
+  // before the view handles the key or the click, and may change the key.
   TNotifyEvent OnEnter;
   TQorGetOffsetParams OnChangeOffsetPos;
   TNotifyEvent OnClick;
@@ -153,7 +155,8 @@ class TQorHex : public QWidget {
   TKeyEvent OnKeyDown;
   TScrollEvent OnScroll;
 
-  // The view's state. Read it freely; change it through the routines above.
+  // The view's fields. The top rows and the offsets follow the routines above; CharTable is
+  // fixed once the view is built (the character cells are prepared from it then).
   std::array<std::uint8_t, 256> CharTable{};
   std::int32_t CurrentOffset = 0;
   std::uint16_t OffsetLeft = 4;

@@ -20,6 +20,10 @@ struct KeyCase {
   int expectedColumn;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class HexViewKeyTest : public HexViewTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(HexViewKeyTest, MovesTheCursorAndScrolls) {
@@ -90,6 +94,10 @@ struct ClickCase {
   int row;
   int column;
 };
+
+void PrintTo(const ClickCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HexViewClickTest : public HexViewTest, public ::testing::WithParamInterface<ClickCase> {};
 

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <array>
+#include <stdexcept>
 
 #include "HexViewFixture.h"
 
@@ -54,6 +55,10 @@ struct RowsCase {
   int labelledRows;
   int lastRowBytes;
 };
+
+void PrintTo(const RowsCase& c, std::ostream* os) {
+  *os << c.size << " bytes from row " << c.topRow;
+}
 
 class HexViewRowsTest : public HexViewTest, public ::testing::WithParamInterface<RowsCase> {};
 
@@ -155,13 +160,20 @@ TEST_F(HexViewTest, EmptyStreamShowsOneLabelAndTheCaretOnTheAppendPosition) {
   EXPECT_TRUE(view.VerticalScrollBar().isHidden());
 }
 
-TEST_F(HexViewTest, BlinkTimerRepaintsAndReportsWithoutUserAction) {
+TEST_F(HexViewTest, BlinkTimerFlipsTheCaretAndReportsWithoutUserAction) {
   Load(16);
+  std::vector<bool> carets;
+  view.OnChangeOffsetPos = [this, &carets](QObject*, TQorHexParams&) {
+    carets.push_back(view.CaretVisible);
+  };
   view.BlinkTimer.setInterval(10);
   view.BlinkTimer.start();
-  const std::size_t before = reports.size();
-  QTest::qWait(60);
-  EXPECT_GE(reports.size(), before + 2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return carets.size() >= 3; }, 5000));
+  view.BlinkTimer.stop();
+  ASSERT_GE(carets.size(), 3u);
+  EXPECT_EQ(carets[0], false);
+  EXPECT_EQ(carets[1], true);
+  EXPECT_EQ(carets[2], false);
 }
 
 TEST_F(HexViewTest, PaintLeavesTheStreamSixteenBytesPastTheCursorOrAtTheEnd) {
@@ -263,6 +275,27 @@ TEST_F(HexViewTest, DestroyingAViewResetsTheSharedCursor) {
   EXPECT_EQ(CursorColumn, 0);
   EXPECT_TRUE(HighNibble);
   EXPECT_FALSE(InTextColumn);
+}
+
+TEST_F(HexViewTest, FailuresInsideAPaintAreSwallowedByResetViewAndShownForAKey) {
+  Load(32);
+  view.OnChangeOffsetPos = [](QObject*, TQorHexParams&) {
+    throw std::runtime_error("handler failed");
+  };
+  EXPECT_FALSE(view.ResetView());
+  EXPECT_THROW(view.Paint(), std::runtime_error);
+  Press(Qt::Key_Right);  // the key handler ends and the failure is shown
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, "handler failed");
+  EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Error);
+
+  // A platform paint (the first one only shows the picture the load left waiting) shows its
+  // failure once back in the event loop.
+  view.repaint();
+  view.repaint();
+  EXPECT_EQ(prompts.messages.size(), 1u);
+  QApplication::processEvents();
+  EXPECT_EQ(prompts.messages.size(), 2u);
 }
 
 }  // namespace

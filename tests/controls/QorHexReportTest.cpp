@@ -23,6 +23,10 @@ struct TargetCase {
   std::int64_t target;
 };
 
+void PrintTo(const TargetCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class HexViewTargetTest : public HexViewTest, public ::testing::WithParamInterface<TargetCase> {};
 
 TEST_P(HexViewTargetTest, ReportsTheAddressOperandAtTheCursor) {
