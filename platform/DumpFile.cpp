@@ -74,7 +74,11 @@ std::size_t DumpFile::Read(void* buffer, std::size_t count) {
           offset >= readAheadOffset_ &&
           offset < readAheadOffset_ + static_cast<std::int64_t>(readAheadLength_);
       if (!inWindow) {
-        FillReadAhead(offset);
+        const bool sequential =
+            readAheadLength_ > 0 &&
+            offset == readAheadOffset_ + static_cast<std::int64_t>(readAheadLength_);
+        FillReadAhead(offset, sequential ? kReadAheadSize
+                                         : std::max(kScatteredReadSize, count - delivered));
         if (readAheadLength_ == 0) {
           break;  // end of file
         }
@@ -114,9 +118,9 @@ std::size_t DumpFile::ReadThrough(void* buffer, std::size_t count, std::int64_t 
   return done;
 }
 
-void DumpFile::FillReadAhead(std::int64_t offset) {
+void DumpFile::FillReadAhead(std::int64_t offset, std::size_t length) {
   readAhead_.resize(kReadAheadSize);
   readAheadOffset_ = offset;
   readAheadLength_ = 0;
-  readAheadLength_ = ReadThrough(readAhead_.data(), kReadAheadSize, offset);
+  readAheadLength_ = ReadThrough(readAhead_.data(), std::min(length, kReadAheadSize), offset);
 }

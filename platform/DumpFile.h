@@ -8,6 +8,8 @@
 // A dump opened for reading only: absolute seek and counted reads, as the engine's read pattern
 // expects. Reads are served from a read-ahead buffer filled with pread, so many small reads of
 // neighbouring pages cost one system call; every read returns exactly the bytes of the file.
+// A read that continues where the buffer ended fills it whole; one that jumps elsewhere fills
+// only a small window, so scattered small reads do not drag in a megabyte each.
 // Every failure throws IoError with the path.
 class DumpFile {
  public:
@@ -35,9 +37,10 @@ class DumpFile {
  private:
   void RequireOpen(const char* operation) const;
   std::size_t ReadThrough(void* buffer, std::size_t count, std::int64_t offset);
-  void FillReadAhead(std::int64_t offset);
+  void FillReadAhead(std::int64_t offset, std::size_t length);
 
   static constexpr std::size_t kReadAheadSize = 1 << 20;
+  static constexpr std::size_t kScatteredReadSize = 16 << 10;
 
   int file_ = -1;
   std::string path_;

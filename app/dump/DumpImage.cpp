@@ -1,0 +1,107 @@
+#include "DumpImage.h"
+
+#include <algorithm>
+#include <array>
+
+#include "AllocationTableScan.h"
+#include "DirectoryTableListing.h"
+#include "Prompts.h"
+#include "TextEncoding.h"
+
+void DumpImage::Open(const std::string& path) {
+  path_ = path;
+  if (RecognizeDirectoryTable()) {
+    kind_ = DumpKind::DirectoryTable;
+    geometry_ = DirectoryTableGeometry(geometry_);
+    ListDirectoryTable();
+  } else {
+    kind_ = DumpKind::AllocationTable;
+    geometry_ = AllocationTableGeometry();
+    ReadBootSector(geometry_.BootSectorOffset);
+    ScanAllocationTable(fatOffset_);
+  }
+  reader_.Close();
+}
+
+bool DumpImage::RecognizeDirectoryTable() {
+  reader_.Open(path_);
+  reader_.Seek(0);
+  std::array<std::uint8_t, DirectoryTableSignature.size()> head{};
+  const std::size_t delivered = reader_.ReadInto(head);
+  return delivered == head.size() &&
+         std::equal(head.begin(), head.end(), DirectoryTableSignature.begin(),
+                    [](std::uint8_t byte, char letter) { return byte == std::uint8_t(letter); });
+}
+
+void DumpImage::ReadBootSector(std::int64_t position) {
+  reader_.Open(path_);
+  reader_.Seek(position);
+  reader_.ReadIntoBuffer(DumpReader::ReadBufferSize);  // bytes past the end of the dump read 0
+  bootSector_ = ParseBootSector(reader_.ReadBuffer().first(BootSectorFieldBytes));
+  bootSectorValues_ = BootSectorTexts(bootSector_, geometry_);
+  fatOffset_ = ComputeRegionOffsets(bootSector_, geometry_).Fat;
+}
+
+void DumpImage::ScanAllocationTable(std::int64_t fatOffset) {
+  reader_.Open(path_);
+  entries_.clear();
+  ::ScanAllocationTable(reader_, geometry_, fatOffset, entries_);
+  ::NameListEntries(reader_, entries_);
+}
+
+void DumpImage::ListDirectoryTable() {
+  reader_.Open(path_);
+  entries_.clear();
+  ::ListDirectoryTable(reader_, geometry_, entries_);
+}
+
+EntryLoad DumpImage::LoadEntry(int index, MemoryStream& stream, const LoadProgress& progress) {
+  return IsDirectoryTable() ? LoadDirectoryEntry(index, stream)
+                            : LoadChainEntry(index, stream, progress);
+}
+
+EntryLoad DumpImage::LoadChainEntry(int index, MemoryStream& stream, const LoadProgress& progress) {
+  if (index < 0 || index >= static_cast<int>(entries_.size())) {
+    return {};
+  }
+  return ::LoadChainEntry(reader_, path_, geometry_, bootSector_,
+                          entries_[static_cast<std::size_t>(index)], stream, progress);
+}
+
+EntryLoad DumpImage::LoadDirectoryEntry(int selectedIndex, MemoryStream& stream) {
+  std::string refusal;
+  if (entries_.empty()) {
+    refusal = EmptyListMessage();
+  } else if (selectedIndex < 0) {
+    refusal = NoSelectionMessage();
+  } else if (selectedIndex >= static_cast<int>(entries_.size())) {
+    refusal = InvalidSelectionMessage();
+  }
+  if (!refusal.empty()) {
+    CurrentPrompts().MessageBox(std::string(DumpMessageTitle), refusal, MessageIcon::Error);
+    return {};
+  }
+  return ::LoadDirectoryEntry(reader_, path_, geometry_,
+                              entries_[static_cast<std::size_t>(selectedIndex)], stream);
+}
+
+std::vector<std::string> DumpImage::ListLines() const {
+  std::vector<std::string> lines;
+  lines.reserve(entries_.size());
+  for (const DumpEntry& entry : entries_) {
+    lines.push_back(entry.LineText());
+  }
+  return lines;
+}
+
+std::string EmptyListMessage() {
+  return Utf8ToWindows1252("Imagem da ROM não carregada.");
+}
+
+std::string NoSelectionMessage() {
+  return Utf8ToWindows1252("Escolha um item na lista e tente novamente.");
+}
+
+std::string InvalidSelectionMessage() {
+  return Utf8ToWindows1252("Item informado inválido.");
+}

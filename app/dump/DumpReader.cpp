@@ -1,0 +1,13 @@
+#include "DumpReader.h"
+
+#include <algorithm>
+
+std::size_t DumpReader::ReadIntoBuffer(std::size_t count) {
+  return ReadInto(std::span<std::uint8_t>(readBuffer_).first(std::min(count, ReadBufferSize)));
+}
+
+std::size_t DumpReader::ReadInto(std::span<std::uint8_t> buffer) {
+  const std::size_t delivered = file_.Read(buffer.data(), buffer.size());
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(delivered), buffer.end(), std::uint8_t{0});
+  return delivered;
+}

@@ -1,0 +1,176 @@
+#include "EntryAssembly.h"
+
+#include <algorithm>
+
+#include "IoError.h"
+
+namespace {
+
+void Notify(const std::function<void()>& callback) {
+  if (callback) {
+    callback();
+  }
+}
+
+std::string TrimBlanks(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool Contains(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Appends the first count bytes of the read buffer to stream.
+void AppendFromBuffer(const DumpReader& reader, std::int64_t count, MemoryStream& stream) {
+  if (count > 0) {
+    stream.Write(reader.ReadBuffer().first(static_cast<std::size_t>(count)));
+  }
+}
+
+// Reads one 1024-byte cluster page-wise from position, dropping the spare runs.
+void AppendCluster(DumpReader& reader, std::int64_t position, MemoryStream& stream) {
+  std::int64_t readSize = BytesToPageEnd(position, AllocationPageSize);
+  std::int64_t copied = 0;
+  while (copied < ClusterSize) {
+    reader.ReadIntoBuffer(static_cast<std::size_t>(readSize));
+    const std::int64_t n =
+        std::max<std::int64_t>(0, std::min(readSize - AllocationSpareSize, ClusterSize - copied));
+    AppendFromBuffer(reader, n, stream);
+    copied += n;
+    readSize = AllocationPageSize;
+  }
+}
+
+void ApplyCorrection(const std::string& name, MemoryStream& stream) {
+  if (name == CorrectedFileName) {
+    stream.Seek(CorrectionOffset);  // a shorter stream grows, the gap reads as zeros
+    stream.Write(&CorrectionValue, 1);
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> CollectClusters(DumpReader& reader, const PageGeometry& geometry,
+                                           const BootSector& bootSector,
+                                           std::uint32_t firstCluster) {
+  std::vector<std::uint32_t> clusters{firstCluster};
+  const std::int64_t entryPosition = geometry.DataToFileOffset(
+      std::int64_t{bootSector.ReservedSectors} * bootSector.BytesPerSector +
+          std::int64_t{firstCluster} * AllocationEntrySize,
+      AllocationPageSize);
+  // A file never has more clusters than the dump has room for; this bounds a list of repeated
+  // (free) entries in a damaged table.
+  const auto capacity = static_cast<std::size_t>(reader.Size() / ClusterSize + 1);
+  reader.Seek(entryPosition);
+  std::int64_t readSize = BytesToPageEnd(entryPosition, AllocationPageSize);
+  while (true) {
+    const auto delivered =
+        static_cast<std::int64_t>(reader.ReadIntoBuffer(static_cast<std::size_t>(readSize)));
+    const std::int64_t entries = (readSize - AllocationSpareSize) / AllocationEntrySize;
+    for (std::int64_t i = 0; i < entries; ++i) {
+      const std::int64_t p = i * AllocationEntrySize;
+      if (p + AllocationEntrySize > delivered || clusters.size() >= capacity) {
+        return clusters;  // the end of the file: nothing more to collect
+      }
+      const std::uint32_t value =
+          LittleEndianAt(reader.ReadBuffer(), static_cast<std::size_t>(p), 4) & AllocationEntryMask;
+      if (value >= EndOfChain) {
+        return clusters;
+      }
+      clusters.push_back(value);
+    }
+    if (delivered < readSize) {
+      return clusters;
+    }
+    readSize = AllocationPageSize;
+  }
+}
+
+EntryLoad LoadChainEntry(DumpReader& reader, const std::string& path, const PageGeometry& geometry,
+                         const BootSector& bootSector, const DumpEntry& entry, MemoryStream& stream,
+                         const LoadProgress& progress) {
+  reader.Open(path);
+  const std::int64_t dumpSize = reader.Size();
+  const std::vector<std::uint32_t> clusters =
+      CollectClusters(reader, geometry, bootSector, entry.firstCluster);
+
+  stream.Clear();
+  if (progress.start) {
+    progress.start(clusters.size());
+  }
+  for (const std::uint32_t cluster : clusters) {
+    const std::int64_t position = geometry.DataToFileOffset(
+        geometry.DataAreaStart + std::int64_t{cluster} * ClusterSize, AllocationPageSize);
+    if (position > dumpSize || position < 0) {
+      break;
+    }
+    try {
+      reader.Seek(position);
+    } catch (const IoError&) {
+      // A failed seek to a cluster is ignored: reading goes on from where the dump stands.
+    }
+    AppendCluster(reader, position, stream);
+    Notify(progress.step);
+  }
+  Notify(progress.finish);
+
+  ApplyCorrection(entry.name, stream);
+  stream.Seek(0);
+  return {true, ShouldPreview(entry)};
+}
+
+EntryLoad LoadDirectoryEntry(DumpReader& reader, const std::string& path,
+                             const PageGeometry& geometry, const DumpEntry& entry,
+                             MemoryStream& stream) {
+  const std::int64_t offset = entry.fileOffset;
+  const std::int64_t size = entry.size;
+  reader.Open(path);
+  reader.Seek(offset);
+
+  const std::int64_t r = offset % geometry.PageSize;
+  const std::int64_t pages = (r + size) / geometry.PageDataSize;
+  std::int64_t i = 0;
+  std::int64_t copied = 0;
+  stream.Clear();
+  while (copied < size) {
+    std::int64_t ask = 0;
+    std::int64_t keep = 0;
+    if (pages == 0 || i == pages) {
+      ask = size - copied;  // the last piece: only the bytes still missing
+      keep = ask;
+    } else if (i == 0) {
+      ask = geometry.PageSize - r;  // the rest of the first page
+      keep = ask - geometry.PageSpareSize;
+    } else {
+      ask = geometry.PageSize;  // a whole middle page
+      keep = geometry.PageDataSize;
+    }
+    ++i;
+    const auto delivered =
+        static_cast<std::int64_t>(reader.ReadIntoBuffer(static_cast<std::size_t>(ask)));
+    AppendFromBuffer(reader, std::min(keep, delivered), stream);
+    copied += std::max<std::int64_t>(keep, 0);
+    if (delivered < ask) {
+      break;  // the dump ends inside the entry: the stream ends with it
+    }
+  }
+  stream.Seek(0);
+  return {true, ShouldPreview(entry)};
+}
+
+bool ShouldPreview(const DumpEntry& entry) {
+  const bool directory = entry.kind == DumpKind::DirectoryTable;
+  const std::string key = entry.KeyText();
+  const auto excluded = [&](const auto& list) {
+    return std::find(list.begin(), list.end(), key) != list.end();
+  };
+  if (directory ? excluded(PreviewExcludedOffsets) : excluded(PreviewExcludedClusters)) {
+    return false;
+  }
+  const std::string name = directory ? TrimBlanks(entry.name) : entry.name;
+  return !Contains(name, ".gz") && Contains(name, ".bmp");
+}

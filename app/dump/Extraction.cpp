@@ -1,0 +1,72 @@
+#include "Extraction.h"
+
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+
+#include "DirectoryEntryIndexes.h"
+#include "ExtractionFolder.h"
+
+namespace {
+
+constexpr std::size_t kMaxEntryNameLength = 255;
+
+}  // namespace
+
+std::string ExtractionEntryName(const DumpEntry& entry) {
+  return entry.name.substr(0, kMaxEntryNameLength);
+}
+
+std::string FolderNameFor(int position, DumpKind kind, bool ignoreStructure) {
+  if (kind == DumpKind::DirectoryTable || ignoreStructure) {
+    return "";
+  }
+  // The folder opened last carries over to every entry up to the next directory position.
+  const auto after =
+      std::upper_bound(DirectoryEntryIndexes.begin(), DirectoryEntryIndexes.end(), position);
+  if (after == DirectoryEntryIndexes.begin()) {
+    return "";
+  }
+  return "Dir_" + std::to_string(*(after - 1));
+}
+
+std::vector<ExtractedFile> ExtractEntries(const std::string& folder,
+                                          std::span<const DumpEntry> entries,
+                                          std::span<const std::size_t> indexes, DumpKind kind,
+                                          bool ignoreStructure, const EntryLoader& loadEntry,
+                                          const ExtractionProgress& progress) {
+  for (const std::size_t index : indexes) {
+    if (index >= entries.size()) {
+      throw std::out_of_range("no entry " + std::to_string(index + 1) + " in the list");
+    }
+  }
+  ExtractionFolder target(folder);
+  std::vector<ExtractedFile> written;
+  const std::size_t total = indexes.size();
+  if (progress) {
+    progress(0, total);
+  }
+  for (const std::size_t index : indexes) {
+    const DumpEntry& entry = entries[index];
+    std::string subfolder = FolderNameFor(static_cast<int>(index) + 1, kind, ignoreStructure);
+    if (!subfolder.empty() && !target.OpenSubfolder(subfolder)) {
+      subfolder.clear();
+    }
+    const std::string name = ExtractionEntryName(entry);
+    const MemoryStream& stream = loadEntry(index);
+    written.push_back({index, target.Save(subfolder, name, stream), stream.Size()});
+    if (progress) {
+      progress(written.size(), total);
+    }
+  }
+  return written;
+}
+
+std::vector<ExtractedFile> ExtractAll(const std::string& folder, std::span<const DumpEntry> entries,
+                                      DumpKind kind, bool ignoreStructure,
+                                      const EntryLoader& loadEntry,
+                                      const ExtractionProgress& progress) {
+  std::vector<std::size_t> indexes(entries.size());
+  std::iota(indexes.begin(), indexes.end(), std::size_t{0});
+  return ExtractEntries(folder, entries, indexes, kind, ignoreStructure, loadEntry, progress);
+}

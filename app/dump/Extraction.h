@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "DumpEntry.h"
+#include "MemoryStream.h"
+
+// Loads the entry at a zero-based list index and returns the stream that holds its bytes. The
+// window passes its selection handler here (which also refreshes the hex view and the preview);
+// the command line passes a plain load. The preview is only a preview: a loader must not let a
+// picture that cannot be decoded escape as an error, or it ends the whole extraction.
+using EntryLoader = std::function<const MemoryStream&(std::size_t index)>;
+
+// Called with (0, total) before the first entry and (saved, total) after each saved entry.
+using ExtractionProgress = std::function<void(std::size_t saved, std::size_t total)>;
+
+struct ExtractedFile {
+  std::size_t index = 0;  // zero-based list index
+  std::string path;       // written file, relative to the chosen folder, UTF-8
+  std::int64_t size = 0;
+};
+
+// The entry name of a list line as extraction uses it: the raw name, at most 255 characters.
+std::string ExtractionEntryName(const DumpEntry& entry);
+
+// The folder of the entry at one-based list position `position` in a run that rebuilds the
+// volume's folders: "Dir_<n>" for the nearest directory position n at or before it, or "" (the
+// chosen folder itself) before the first one. Directory-table images and runs that ignore the
+// structure always give "".
+std::string FolderNameFor(int position, DumpKind kind, bool ignoreStructure);
+
+// Extracts the entries at the given zero-based indexes, in that order, into folder (which must
+// exist): each is loaded with loadEntry and saved whole under its cleaned name, inside its
+// Dir_<n> folder unless the structure is ignored (always for directory-table images). A folder
+// that cannot be created sends its files into the chosen folder. Two entries of the run that
+// would land on the same path both survive (see ExtractionFolder). A failure to load or to save
+// throws and ends the run; the files saved before it stay on disk. Returns the files written.
+std::vector<ExtractedFile> ExtractEntries(const std::string& folder,
+                                          std::span<const DumpEntry> entries,
+                                          std::span<const std::size_t> indexes, DumpKind kind,
+                                          bool ignoreStructure, const EntryLoader& loadEntry,
+                                          const ExtractionProgress& progress = {});
+
+// Extracts every entry of the list, in list order.
+std::vector<ExtractedFile> ExtractAll(const std::string& folder, std::span<const DumpEntry> entries,
+                                      DumpKind kind, bool ignoreStructure,
+                                      const EntryLoader& loadEntry,
+                                      const ExtractionProgress& progress = {});

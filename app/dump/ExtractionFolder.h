@@ -1,0 +1,64 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "MemoryStream.h"
+
+// The longest file name, in bytes, that the file systems we write to accept.
+inline constexpr std::size_t MaxFileNameBytes = 255;
+
+// Turns a name read from a dump (Windows-1252 bytes) into one safe file-name component in UTF-8:
+// separators ('/' and '\'), control characters below 0x20 and DEL become '_'; "." and ".."
+// become "_"; every leading dot becomes '_' (no hidden files, no climbing); an empty name becomes
+// "_". A name longer than MaxFileNameBytes in UTF-8 is shortened at a character boundary,
+// keeping its extension.
+std::string CleanEntryName(std::string_view windows1252Name);
+
+// The cleaned name with a run's duplicate suffix: copy 1 is the name itself, copy n (n >= 2)
+// is "stem (n).ext"; the result still fits MaxFileNameBytes.
+std::string NumberedName(const std::string& cleanName, int copy);
+
+// The folder the user chose for an extraction. Every file and folder of the run is created
+// relative to it, one component at a time, and no symbolic link is ever followed: a link that
+// stands where a file goes is replaced by the file, a link that stands where a folder goes
+// makes that folder unusable. A file left by an earlier run is replaced, and a file that cannot
+// be written whole is removed again.
+// Within one run, two entries that would land on the same path both survive: the later one
+// gets the NumberedName of the first copy number not yet written in that folder.
+class ExtractionFolder {
+ public:
+  // Opens the chosen folder (it must exist; the path itself is the user's and may go through
+  // links). Throws IoError.
+  explicit ExtractionFolder(const std::string& path);
+  ~ExtractionFolder();
+  ExtractionFolder(const ExtractionFolder&) = delete;
+  ExtractionFolder& operator=(const ExtractionFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+  // Opens a folder of our own naming (such as "Dir_37") directly inside the chosen folder,
+  // creating it when missing. False when it cannot be created or opened, or when a symbolic link
+  // or a file stands in its place.
+  bool OpenSubfolder(const std::string& name);
+
+  // Saves the whole stream under the cleaned entry name, inside subfolder ("" is the chosen
+  // folder itself; any other name must have been opened with OpenSubfolder). Returns the path
+  // written, relative to the chosen folder, in UTF-8. Throws IoError.
+  std::string Save(const std::string& subfolder, std::string_view entryName,
+                   const MemoryStream& stream);
+
+ private:
+  int FolderDescriptor(const std::string& subfolder) const;
+  std::string ClaimName(const std::string& subfolder, const std::string& cleanName);
+  void WriteReplacing(int folder, const std::string& name, const std::string& shownPath,
+                      const MemoryStream& stream);
+
+  int folder_ = -1;
+  std::string path_;
+  std::map<std::string, int> subfolders_;
+  std::set<std::pair<std::string, std::string>> written_;
+};

@@ -1,0 +1,128 @@
+// md4fw extract DUMP -o DIR [--flat] [--entry N ...] [--quiet]: saves every entry, or the chosen
+// ones, into DIR, rebuilding the volume's Dir_<n> folders unless --flat.
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Extraction.h"
+#include "IoError.h"
+#include "Md4fw.h"
+#include "OpenDump.h"
+
+namespace {
+
+struct ExtractOptions {
+  std::string dump;
+  std::string folder;
+  bool flat = false;
+  bool quiet = false;
+  std::vector<int> positions;
+};
+
+std::vector<std::size_t> ChosenIndexes(const ExtractOptions& options, const DumpImage& image) {
+  const std::size_t count = image.Entries().size();
+  std::vector<std::size_t> indexes;
+  if (options.positions.empty()) {
+    for (std::size_t i = 0; i < count; ++i) {
+      indexes.push_back(i);
+    }
+    return indexes;
+  }
+  for (const int position : options.positions) {
+    const auto index = static_cast<std::size_t>(position - 1);
+    if (index >= count) {
+      throw CommandError("entry " + std::to_string(position) + " does not exist: the list of \"" +
+                         options.dump + "\" has " + std::to_string(count) + " entries");
+    }
+    if (std::find(indexes.begin(), indexes.end(), index) == indexes.end()) {
+      indexes.push_back(index);
+    }
+  }
+  return indexes;
+}
+
+void PrepareFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    throw IoError("Cannot create folder", error.value(), folder);
+  }
+}
+
+void Extract(const ExtractOptions& options) {
+  DumpImage image;
+  OpenDump(image, options.dump);
+  const std::vector<std::size_t> indexes = ChosenIndexes(options, image);
+  PrepareFolder(options.folder);
+
+  Console& console = CurrentConsole();
+  const bool showProgress = console.errIsTerminal && !options.quiet;
+  MemoryStream stream;
+  const EntryLoader loadEntry = [&](std::size_t index) -> const MemoryStream& {
+    if (!image.LoadEntry(static_cast<int>(index), stream).loaded) {
+      throw CommandError("entry " + std::to_string(index + 1) + " could not be loaded");
+    }
+    return stream;
+  };
+  const ExtractionProgress progress = [&](std::size_t saved, std::size_t total) {
+    if (showProgress) {
+      console.err << "\rextracting " << saved << '/' << total << std::flush;
+    }
+  };
+  std::vector<ExtractedFile> written;
+  try {
+    written = ExtractEntries(options.folder, image.Entries(), indexes, image.Kind(), options.flat,
+                             loadEntry, progress);
+  } catch (...) {
+    if (showProgress) {
+      console.err << '\n';
+    }
+    throw;
+  }
+  if (showProgress) {
+    console.err << '\n';
+  }
+  if (!options.quiet) {
+    std::int64_t bytes = 0;
+    for (const ExtractedFile& file : written) {
+      bytes += file.size;
+    }
+    console.out << written.size() << (written.size() == 1 ? " file" : " files") << " (" << bytes
+                << " bytes) extracted into " << options.folder << '\n';
+  }
+}
+
+}  // namespace
+
+void RegisterExtractCommand(CLI::App& app) {
+  auto options = std::make_shared<ExtractOptions>();
+  CLI::App* command = app.add_subcommand(
+      "extract",
+      "Saves the entries of the dump into DIR (created when missing), each under its list name\n"
+      "made safe for the file system. For an allocation-table image the volume's folders are\n"
+      "rebuilt: the entry at each directory position opens a folder Dir_<n> in DIR, which takes\n"
+      "it and the entries after it up to the next directory position; the first 36 go into DIR\n"
+      "itself. --flat puts every file into DIR (directory-table images are always flat).\n"
+      "Files left by an earlier run are replaced; two entries of one run with the same name both\n"
+      "survive, the later one as \"name (2).ext\". Nothing is ever written outside DIR.\n"
+      "Progress goes to standard error when it is a terminal.");
+  command->add_option("DUMP", options->dump, "the flash dump (*.bin)")->required();
+  command->add_option("-o,--output", options->folder, "the folder to extract into")->required();
+  command->add_flag("--flat", options->flat, "ignore the folder structure: everything into DIR");
+  command
+      ->add_option("--entry", options->positions,
+                   "extract only entry N (its position in the list, from 1); repeatable")
+      ->check(CLI::Validator(
+          [](const std::string& text) -> std::string {
+            return text.find_first_not_of("0123456789") == std::string::npos &&
+                           text.find_first_not_of('0') != std::string::npos
+                       ? ""
+                       : "entry numbers are list positions, from 1";
+          },
+          "N"));
+  command->add_flag("-q,--quiet", options->quiet, "print neither progress nor the summary");
+  command->callback([options] { Extract(*options); });
+}

@@ -1,0 +1,76 @@
+// md4fw info DUMP: what the dump is, its page geometry and, for an allocation-table image, the
+// boot sector fields and region offsets as the parameter tab shows them.
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "Md4fw.h"
+#include "OpenDump.h"
+#include "QorSysLib.h"
+#include "TextEncoding.h"
+
+namespace {
+
+// A caption of two lines as one, in UTF-8 ("seto-" / "res" joins to "setores").
+std::string OneLine(const std::string& caption) {
+  std::string line;
+  for (const char c : caption) {
+    if (c != '\n') {
+      line += c;
+    } else if (!line.empty() && line.back() == '-') {
+      line.pop_back();
+    } else {
+      line += ' ';
+    }
+  }
+  return Windows1252ToUtf8(line);
+}
+
+std::size_t CharacterCount(const std::string& utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+void PrintInfo(const std::string& path) {
+  DumpImage image;
+  OpenDump(image, path);
+  std::ostream& out = CurrentConsole().out;
+  const PageGeometry& geometry = image.Geometry();
+  out << "Dump:      " << path << '\n'
+      << "Size:      " << DumpFile(path).Size() << " bytes\n"
+      << "Kind:      " << KindText(image.Kind()) << '\n'
+      << "Pages:     " << geometry.PageSize << " bytes (" << geometry.PageDataSize << " data, "
+      << geometry.PageSpareSize << " spare)\n";
+  if (image.IsDirectoryTable()) {
+    out << "Directory: data-stream offset " << geometry.DirectoryStart << '\n'
+        << "Entries:   " << image.Entries().size() << '\n';
+    return;
+  }
+  out << "Boot sector at file offset " << RegionOffsetText(geometry.BootSectorOffset)
+      << "; cluster 0 at data-stream offset " << RegionOffsetText(geometry.DataAreaStart)
+      << "; allocation table at file offset " << RegionOffsetText(image.FatOffset()) << '\n'
+      << "Entries:   " << image.Entries().size() << "\n\n";
+  std::size_t width = 0;
+  for (const BootSectorValue& value : image.BootSectorValues()) {
+    width = std::max(width, CharacterCount(OneLine(value.caption)));
+  }
+  for (const BootSectorValue& value : image.BootSectorValues()) {
+    const std::string caption = OneLine(value.caption);
+    out << "  " << caption << std::string(width + 2 - CharacterCount(caption), ' ')
+        << Windows1252ToUtf8(value.text) << '\n';
+  }
+}
+
+}  // namespace
+
+void RegisterInfoCommand(CLI::App& app) {
+  auto path = std::make_shared<std::string>();
+  CLI::App* command = app.add_subcommand(
+      "info",
+      "Shows the kind of the dump, its page geometry and, for an allocation-table image, every "
+      "boot sector field and the file offsets of the volume's regions.");
+  command->add_option("DUMP", *path, "the flash dump (*.bin)")->required();
+  command->callback([path] { PrintInfo(*path); });
+}

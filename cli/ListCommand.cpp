@@ -1,0 +1,61 @@
+// md4fw list DUMP [--json]: the file list, one line per entry as the window shows it (UTF-8), or
+// a JSON array of records.
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+
+#include "Md4fw.h"
+#include "OpenDump.h"
+#include "TextEncoding.h"
+
+namespace {
+
+nlohmann::ordered_json RecordOf(const DumpEntry& entry) {
+  nlohmann::ordered_json record;
+  record["position"] = entry.position;
+  if (entry.kind == DumpKind::AllocationTable) {
+    record["firstCluster"] = entry.firstCluster;
+    record["offset"] = entry.fileOffset;
+  } else {
+    record["offset"] = entry.fileOffset;
+    record["size"] = entry.size;
+  }
+  record["name"] = Windows1252ToUtf8(entry.name);
+  record["line"] = Windows1252ToUtf8(entry.LineText());
+  return record;
+}
+
+void PrintList(const std::string& path, bool json) {
+  DumpImage image;
+  OpenDump(image, path);
+  std::ostream& out = CurrentConsole().out;
+  if (json) {
+    nlohmann::ordered_json records = nlohmann::ordered_json::array();
+    for (const DumpEntry& entry : image.Entries()) {
+      records.push_back(RecordOf(entry));
+    }
+    out << records.dump(2) << '\n';
+    return;
+  }
+  for (const DumpEntry& entry : image.Entries()) {
+    out << Windows1252ToUtf8(entry.LineText()) << '\n';
+  }
+}
+
+}  // namespace
+
+void RegisterListCommand(CLI::App& app) {
+  auto path = std::make_shared<std::string>();
+  auto json = std::make_shared<bool>(false);
+  CLI::App* command = app.add_subcommand(
+      "list",
+      "Prints the file list exactly as the window shows it, one entry per line (UTF-8):\n"
+      "  allocation table: [ first cluster - file offset ] - name\n"
+      "  directory table:  [ file offset - size ] name\n"
+      "With --json, prints an array of records {position, firstCluster, offset, name, line} or\n"
+      "{position, offset, size, name, line}; offsets and sizes are decimal numbers there.");
+  command->add_option("DUMP", *path, "the flash dump (*.bin)")->required();
+  command->add_flag("--json", *json, "print JSON records instead of the list lines");
+  command->callback([path, json] { PrintList(*path, *json); });
+}

@@ -1,0 +1,81 @@
+#include "Md4fw.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "IoError.h"
+
+namespace {
+
+Console* currentConsole = nullptr;
+
+constexpr const char* kDescription =
+    "md4fw: reads raw flash dumps (*.bin) of the MD4 console firmware, lists the files stored in\n"
+    "them and extracts them. Both layouts are recognised: the allocation-table volume and the\n"
+    "\"TITAN FILE SYSTEM\" directory table.\n"
+    "\n"
+    "  md4fw info DUMP                  kind, geometry, boot sector fields and region offsets\n"
+    "  md4fw list DUMP [--json]         the file list as the window shows it, or JSON records\n"
+    "  md4fw extract DUMP -o DIR [--flat] [--entry N ...] [--quiet]\n"
+    "                                   all entries (in Dir_<n> folders unless --flat) or the\n"
+    "                                   chosen ones";
+
+constexpr const char* kFooter =
+    "Exit status: 0 success, 1 failure (the message follows \"md4fw: \" on standard error),\n"
+    "2 usage error.";
+
+class ConsoleScope {
+ public:
+  explicit ConsoleScope(Console& console) : previous_(currentConsole) { currentConsole = &console; }
+  ~ConsoleScope() { currentConsole = previous_; }
+  ConsoleScope(const ConsoleScope&) = delete;
+  ConsoleScope& operator=(const ConsoleScope&) = delete;
+
+ private:
+  Console* previous_;
+};
+
+bool IsSubcommand(const CLI::App& app, const std::string& name) {
+  const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
+  return std::any_of(commands.begin(), commands.end(),
+                     [&name](const CLI::App* command) { return command->get_name() == name; });
+}
+
+}  // namespace
+
+Console& CurrentConsole() {
+  return *currentConsole;
+}
+
+int RunMd4fw(const std::vector<std::string>& arguments, const CommandRegistration& registerCommands,
+             const Console& console) {
+  Console active = console;
+  ConsoleScope scope(active);
+  CLI::App app(kDescription, "md4fw");
+  app.footer(kFooter);
+  app.require_subcommand(1);
+  registerCommands(app);
+  for (CLI::App* command : app.get_subcommands({})) {
+    command->footer(kFooter);
+  }
+  if (!arguments.empty() && !arguments[0].starts_with('-') && !IsSubcommand(app, arguments[0])) {
+    active.err << "md4fw: unknown subcommand \"" << arguments[0]
+               << "\"\nRun md4fw --help for more information.\n";
+    return ExitUsage;
+  }
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::Success& success) {
+    return app.exit(success, active.out, active.err);  // --help
+  } catch (const CLI::ParseError& error) {
+    active.err << "md4fw: " << error.what() << "\nRun md4fw --help for more information.\n";
+    return ExitUsage;
+  } catch (const std::exception& error) {
+    active.out.flush();
+    active.err << "md4fw: " << error.what() << '\n';
+    return ExitFailure;
+  }
+  return ExitSuccess;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "Console.h"
+
+// Exit statuses of md4fw.
+inline constexpr int ExitSuccess = 0;
+inline constexpr int ExitFailure = 1;
+inline constexpr int ExitUsage = 2;
+
+// The subcommands, one file each; main.cpp registers them all.
+void RegisterInfoCommand(CLI::App& app);
+void RegisterListCommand(CLI::App& app);
+void RegisterExtractCommand(CLI::App& app);
+
+using CommandRegistration = std::function<void(CLI::App&)>;
+
+// Parses arguments (without the program name) and runs the chosen subcommand, writing to
+// console. Returns the exit status: 0 success, 1 failure ("md4fw: <message>" on err), 2 usage.
+int RunMd4fw(const std::vector<std::string>& arguments, const CommandRegistration& registerCommands,
+             const Console& console);

@@ -1,0 +1,28 @@
+// md4fw: the command line of the firmware extractor.
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Md4fw.h"
+
+namespace {
+
+// Every subcommand of md4fw.
+void RegisterCommands(CLI::App& app) {
+  RegisterInfoCommand(app);
+  RegisterListCommand(app);
+  RegisterExtractCommand(app);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const Console console{std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1};
+  const int status = RunMd4fw(arguments, RegisterCommands, console);
+  std::cout.flush();
+  return status;
+}

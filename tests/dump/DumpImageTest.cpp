@@ -1,0 +1,91 @@
+#include "DumpImage.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "DumpFixtures.h"
+#include "IoError.h"
+
+namespace {
+
+TEST(DumpImageTest, OnlyTheExactTextAtTheStartMakesADirectoryTableImage) {
+  struct KindCase {
+    std::string start;
+    DumpKind kind;
+  };
+  const std::vector<KindCase> cases = {
+      {"TITAN FILE SYSTEM", DumpKind::DirectoryTable},
+      {"TITAN FILE SYSTEM and more", DumpKind::DirectoryTable},
+      {"Titan File System", DumpKind::AllocationTable},
+      {" TITAN FILE SYSTEM", DumpKind::AllocationTable},
+      {"TITAN FILE SYSTE", DumpKind::AllocationTable},  // fewer than 17 bytes
+      {"", DumpKind::AllocationTable},
+  };
+  for (const auto& c : cases) {
+    const TempDump dump(c.start);
+    DumpImage dumpImage;
+    dumpImage.Open(dump.Path());
+    EXPECT_EQ(dumpImage.Kind(), c.kind) << '"' << c.start << '"';
+  }
+}
+
+TEST(DumpImageTest, EachOpeningSetsTheKindGeometryAndListOfItsDump) {
+  AllocationImage allocation;
+  allocation.SetEntries(0, {0x0FFFFFF8, 0x0FFFFFFF});
+  allocation.SetBootField(21, 1, 248);
+  DirectoryImage directory;
+  directory.SetRecord(0, "abc", 256);
+  const TempDump allocationDump(allocation.Bytes());
+  const TempDump directoryDump(directory.Bytes());
+
+  DumpImage dumpImage;
+  dumpImage.Open(allocationDump.Path());
+  EXPECT_FALSE(dumpImage.IsDirectoryTable());
+  EXPECT_EQ(dumpImage.Geometry().PageSize, 2048);
+  EXPECT_EQ(dumpImage.DumpPath(), allocationDump.Path());
+  EXPECT_EQ(dumpImage.Entries().size(), 3u);
+  const auto bootTexts = dumpImage.BootSectorValues();
+
+  dumpImage.Open(directoryDump.Path());
+  EXPECT_TRUE(dumpImage.IsDirectoryTable());
+  EXPECT_EQ(dumpImage.Geometry().PageSize, 2112);
+  EXPECT_EQ(dumpImage.Geometry().PageSpareSize, 320);
+  EXPECT_EQ(dumpImage.Geometry().BootSectorOffset, 187648);  // kept
+  EXPECT_EQ(dumpImage.ListLines(), (std::vector<std::string>{"[ 00003BB2 - 000100 ] abc"}));
+  ASSERT_EQ(dumpImage.BootSectorValues().size(), bootTexts.size());
+  EXPECT_EQ(dumpImage.BootSectorValues()[6].text, "HDD");  // the hidden tab keeps its values
+
+  dumpImage.Open(allocationDump.Path());
+  EXPECT_FALSE(dumpImage.IsDirectoryTable());
+  EXPECT_EQ(dumpImage.Geometry().PageSize, 2048);
+  EXPECT_EQ(dumpImage.Entries().size(), 3u);
+}
+
+TEST(DumpImageTest, AMissingDumpThrowsAnIoErrorWithItsPath) {
+  DumpImage dumpImage;
+  try {
+    dumpImage.Open("/nonexistent/folder/dump.bin");
+    FAIL() << "no IoError";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.Path(), "/nonexistent/folder/dump.bin");
+  }
+}
+
+TEST(DumpImageTest, AReadOnlyDumpOpensAndLoadsLikeAnyOther) {
+  DirectoryImage directory;
+  directory.SetRecord(0, "abc", 3);
+  directory.WriteData(15282, BytesOf("xyz"));
+  const TempDump dump(directory.Bytes());
+  ASSERT_EQ(::chmod(dump.Path().c_str(), 0444), 0);
+  DumpImage dumpImage;
+  dumpImage.Open(dump.Path());
+  MemoryStream stream;
+  EXPECT_TRUE(dumpImage.LoadEntry(0, stream).loaded);
+  EXPECT_EQ(std::string(stream.Bytes().begin(), stream.Bytes().end()), "xyz");
+}
+
+}  // namespace

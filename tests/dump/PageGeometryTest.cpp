@@ -1,0 +1,74 @@
+#include "PageGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+struct OffsetCase {
+  std::int64_t input;
+  std::int64_t expected;
+};
+
+TEST(PageGeometryTest, DataToFileOffsetStepsOverTheSpareRuns) {
+  const PageGeometry geometry = AllocationTableGeometry();
+  constexpr OffsetCase cases[] = {
+      {0, 187648},               // the boot sector, byte 1280 of page 91's data run
+      {511, 188159},             // last data byte of page 91
+      {512, 188416},             // first byte of page 92
+      {2304, 190464},            // first byte of page 93
+      {993280, 1323008},         // cluster 0, the start of page 646
+      {993280 + 1024, 1324032},  // cluster 1
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(geometry.DataToFileOffset(c.input, 2048), c.expected) << c.input;
+  }
+}
+
+TEST(PageGeometryTest, DataToFileOffsetDoesNotWrapLargeOffsets) {
+  // A cluster number from a damaged table lies far beyond any dump instead of wrapping.
+  const PageGeometry geometry = AllocationTableGeometry();
+  const std::int64_t offset = 993280 + std::int64_t{0xFFFFEF} * 1024;
+  EXPECT_GT(geometry.DataToFileOffset(offset, 2048), offset);
+}
+
+TEST(PageGeometryTest, AdvanceFileOffsetWithTheDirectoryGeometry) {
+  const PageGeometry geometry = DirectoryTableGeometry(AllocationTableGeometry());
+  EXPECT_EQ(geometry.AdvanceFileOffset(15282, 1000), 16282);  // no page end crossed
+  EXPECT_EQ(geometry.AdvanceFileOffset(15282, 1300), 16902);  // one spare run crossed
+  EXPECT_EQ(geometry.AdvanceFileOffset(15282, 256), 15538);
+  EXPECT_EQ(geometry.AdvanceFileOffset(15282, 4096), 20018);  // two spare runs crossed
+  EXPECT_EQ(geometry.AdvanceFileOffset(15282, 0), 15282);
+}
+
+TEST(PageGeometryTest, DirectoryGeometryKeepsTheFieldsItNeverReads) {
+  PageGeometry previous = AllocationTableGeometry();
+  previous.DataAreaStart = 1234;
+  const PageGeometry geometry = DirectoryTableGeometry(previous);
+  EXPECT_EQ(geometry.DataAreaStart, 1234);
+  EXPECT_EQ(geometry.BootSectorOffset, 187648);
+  EXPECT_EQ(geometry.PageSize, 2112);
+  EXPECT_EQ(geometry.PageSpareSize, 320);
+  EXPECT_EQ(geometry.PageDataSize + geometry.PageSpareSize, geometry.PageSize);
+}
+
+TEST(PageGeometryTest, BytesToPageEndCountsTheRestOfThePageWithItsSpareRun) {
+  EXPECT_EQ(BytesToPageEnd(187648, 2048), 768);
+  EXPECT_EQ(BytesToPageEnd(188416, 2048), 2048);
+  EXPECT_EQ(BytesToPageEnd(188415, 2048), 1);
+}
+
+TEST(PageGeometryTest, CopyFromBufferNeverReadsPastTheBuffer) {
+  const std::array<std::uint8_t, 4> buffer = {1, 2, 3, 4};
+  std::array<std::uint8_t, 4> destination{};
+  CopyFromBuffer(destination, buffer, 2);
+  EXPECT_EQ(destination, (std::array<std::uint8_t, 4>{3, 4, 0, 0}));
+  destination.fill(9);
+  CopyFromBuffer(destination, buffer, 100);
+  EXPECT_EQ(destination, (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(LittleEndianAt(buffer, 0, 4), 0x04030201u);
+  EXPECT_EQ(LittleEndianAt(buffer, 3, 2), 0x04u);
+}
+
+}  // namespace
