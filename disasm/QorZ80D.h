@@ -4,5 +4,22 @@
 #include <string>
 
 // Decodes the Z80 instruction held in InstructionBytes (see QorM68000D.h) at buffer offset
-// position into text and sets InstructionLength to the number of bytes it occupies.
+// position into text and sets InstructionLength to the number of bytes it occupies. The position
+// only serves the targets of relative jumps.
 void DisassembleZ80(std::int32_t position, std::string& text);
+
+// The fields of one opcode byte: x bits 7-6, y bits 5-3, z bits 2-0, p bits 5-4, q bit 3.
+struct Z80Fields {
+  std::uint8_t x;
+  std::uint8_t y;
+  std::uint8_t z;
+  std::uint8_t p;
+  std::uint8_t q;
+};
+
+// The byte at the fetch position; advances the fetch position and InstructionLength by one.
+std::uint8_t FetchByte();
+// The next two bytes, little-endian; advances both counters by two.
+std::uint16_t FetchWord();
+// Fetches one byte and splits it into its fields.
+Z80Fields SplitFields();

@@ -1,0 +1,55 @@
+// Feeds any 16-byte window and any position to both decoders. Input: the window (missing bytes
+// are zero), then the position as four big-endian bytes. Beyond the sanitizers, it stops on a
+// text longer than 48 characters, a 68000 read past byte 9, an unknown 68000 opcode that reads
+// extension words, or a Z80 length that is not the count of bytes fetched or exceeds 4.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "DisassemblerProbe.h"
+#include "QorM68000D.h"
+#include "QorZ80D.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition)
+    std::abort();
+}
+
+std::int32_t PositionFrom(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t position = 0;
+  for (std::size_t i = 16; i < 20; ++i)
+    position = (position << 8) | (i < size ? data[i] : 0);
+  return static_cast<std::int32_t>(position);
+}
+
+void LoadWindow(const std::uint8_t* data, std::size_t size, std::int32_t position) {
+  InstructionBytes.fill(0);
+  std::copy_n(data, std::min<std::size_t>(size, InstructionBytes.size()), InstructionBytes.begin());
+  InstructionAddress = position;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::int32_t position = PositionFrom(data, size);
+  std::string text;
+
+  LoadWindow(data, size, position);
+  Disassemble68K(position, text);
+  Check(!text.empty() && text.size() <= 48);
+  Check(ReadPosition68K() <= 10);
+  if (text == "Unknow Opcode" || text == "bad opcode")
+    Check(ReadPosition68K() == 2);
+
+  LoadWindow(data, size, position);
+  DisassembleZ80(position, text);
+  Check(!text.empty());
+  Check(InstructionLength == FetchPositionZ80() && InstructionLength >= 1 &&
+        InstructionLength <= 4);
+  return 0;
+}
