@@ -18,7 +18,10 @@ constexpr const char* kDescription =
     "  md4fw list DUMP [--json]         the file list as the window shows it, or JSON records\n"
     "  md4fw extract DUMP -o DIR [--flat] [--entry N ...] [--quiet]\n"
     "                                   all entries (in Dir_<n> folders unless --flat) or the\n"
-    "                                   chosen ones";
+    "                                   chosen ones\n"
+    "  md4fw disasm FILE|DUMP --cpu 68k|z80 [--entry N] [--offset N] [--count N]\n"
+    "                                   linear disassembly with the hex view's decoders:\n"
+    "                                   offset, bytes, text";
 
 constexpr const char* kFooter =
     "Exit status: 0 success, 1 failure (the message follows \"md4fw: \" on standard error),\n"

@@ -17,6 +17,7 @@ inline constexpr int ExitUsage = 2;
 void RegisterInfoCommand(CLI::App& app);
 void RegisterListCommand(CLI::App& app);
 void RegisterExtractCommand(CLI::App& app);
+void RegisterDisasmCommand(CLI::App& app);
 
 using CommandRegistration = std::function<void(CLI::App&)>;
 

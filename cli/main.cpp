@@ -14,6 +14,7 @@ void RegisterCommands(CLI::App& app) {
   RegisterInfoCommand(app);
   RegisterListCommand(app);
   RegisterExtractCommand(app);
+  RegisterDisasmCommand(app);
 }
 
 }  // namespace

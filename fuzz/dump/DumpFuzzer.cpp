@@ -1,5 +1,6 @@
-// Builds a dump from the input, opens it, lists it and loads its entries, checking that the
-// engine stays inside its buffers and that every stream it assembles keeps to its bounds.
+// Builds a dump from the input, opens it, lists it, plans where extraction would write each
+// entry and loads the entries, checking that the engine stays inside its buffers, that every
+// name lands as one safe component and that every stream it assembles keeps to its bounds.
 //
 // Input: byte 0 chooses the kind (bit 0 set: directory-table image); bytes 1-2 give the file
 // size in units of 32 bytes. For an allocation-table image the next 96 bytes are the boot
@@ -19,6 +20,8 @@
 
 #include "BootSector.h"
 #include "DumpImage.h"
+#include "Extraction.h"
+#include "ExtractionFolder.h"
 #include "IoError.h"
 #include "ScriptedPrompts.h"
 
@@ -90,6 +93,18 @@ void Check(bool condition) {
   }
 }
 
+// Where extraction would put every entry: one safe component inside one of our own folders.
+void PlanExtraction(const DumpImage& image) {
+  for (const DumpEntry& entry : image.Entries()) {
+    const std::string name = CleanEntryName(ExtractionEntryName(entry));
+    Check(!name.empty() && name.size() <= MaxFileNameBytes);
+    Check(name != "." && name != ".." && name.front() != '.');
+    Check(name.find('/') == std::string::npos && name.find('\\') == std::string::npos);
+    const std::string folder = FolderNameFor(entry.position, image.Kind(), false);
+    Check(folder.empty() || folder.rfind("Dir_", 0) == 0);
+  }
+}
+
 void LoadEntries(DumpImage& image, std::int64_t fileSize) {
   const auto count = image.Entries().size();
   MemoryStream stream;
@@ -139,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : image.ListLines()) {
       Check(line.size() >= 21);
     }
+    PlanExtraction(image);
     LoadEntries(image, fileSize);
   } catch (const IoError&) {
     // A dump the engine cannot read is reported, never a crash.
