@@ -1,11 +1,11 @@
 #include "DumpFile.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "IoError.h"
 
@@ -70,15 +70,14 @@ std::size_t DumpFile::Read(void* buffer, std::size_t count) {
   } else {
     while (delivered < count) {
       const std::int64_t offset = position_ + static_cast<std::int64_t>(delivered);
-      const bool inWindow =
-          offset >= readAheadOffset_ &&
-          offset < readAheadOffset_ + static_cast<std::int64_t>(readAheadLength_);
+      const bool inWindow = offset >= readAheadOffset_ &&
+                            offset < readAheadOffset_ + static_cast<std::int64_t>(readAheadLength_);
       if (!inWindow) {
         const bool sequential =
             readAheadLength_ > 0 &&
             offset == readAheadOffset_ + static_cast<std::int64_t>(readAheadLength_);
-        FillReadAhead(offset, sequential ? kReadAheadSize
-                                         : std::max(kScatteredReadSize, count - delivered));
+        FillReadAhead(
+            offset, sequential ? kReadAheadSize : std::max(kScatteredReadSize, count - delivered));
         if (readAheadLength_ == 0) {
           break;  // end of file
         }

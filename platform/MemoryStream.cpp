@@ -1,10 +1,10 @@
 #include "MemoryStream.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "IoError.h"
 
@@ -48,7 +48,9 @@ void MemoryStream::Write(const void* buffer, std::size_t count) {
   position_ = static_cast<std::int64_t>(end);
 }
 
-void MemoryStream::SetSize(std::int64_t size) { bytes_.resize(static_cast<std::size_t>(size)); }
+void MemoryStream::SetSize(std::int64_t size) {
+  bytes_.resize(static_cast<std::size_t>(size));
+}
 
 void MemoryStream::Clear() {
   bytes_.clear();

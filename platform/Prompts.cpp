@@ -17,7 +17,9 @@ Prompts* installedPrompts = &silentPrompts;
 
 }  // namespace
 
-Prompts& CurrentPrompts() { return *installedPrompts; }
+Prompts& CurrentPrompts() {
+  return *installedPrompts;
+}
 
 Prompts* InstallPrompts(Prompts* prompts) {
   Prompts* previous = installedPrompts == &silentPrompts ? nullptr : installedPrompts;

@@ -15,7 +15,9 @@ std::optional<std::string> TakeAnswer(std::deque<std::optional<std::string>>& an
 
 ScriptedPrompts::ScriptedPrompts() : previous_(InstallPrompts(this)) {}
 
-ScriptedPrompts::~ScriptedPrompts() { InstallPrompts(previous_); }
+ScriptedPrompts::~ScriptedPrompts() {
+  InstallPrompts(previous_);
+}
 
 void ScriptedPrompts::MessageBox(const std::string& title, const std::string& text,
                                  MessageIcon icon) {

@@ -13,7 +13,8 @@ namespace {
 std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   const auto path = std::filesystem::path(testing::TempDir()) / name;
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return path.string();
 }
 
@@ -42,9 +43,13 @@ TEST(DumpFile, CountedReadsDeliverFewerBytesAtTheEnd) {
 TEST(DumpFile, ScatteredReadsReturnTheFilesBytes) {
   const auto bytes = Pattern(3 * 1024 * 1024 + 123);
   DumpFile file(WriteFile("dump-pattern.bin", bytes));
-  const std::vector<std::pair<std::int64_t, std::size_t>> reads = {
-      {0, 2048},       {(1 << 20) - 10, 20}, {5, 1},           {3 * 1024 * 1024, 4096},
-      {1 << 20, 1 << 20}, {2 * (1 << 20) - 1, 2}, {(1 << 20) + 17, 65536}};
+  const std::vector<std::pair<std::int64_t, std::size_t>> reads = {{0, 2048},
+                                                                   {(1 << 20) - 10, 20},
+                                                                   {5, 1},
+                                                                   {3 * 1024 * 1024, 4096},
+                                                                   {1 << 20, 1 << 20},
+                                                                   {2 * (1 << 20) - 1, 2},
+                                                                   {(1 << 20) + 17, 65536}};
   for (const auto& [offset, count] : reads) {
     std::vector<std::uint8_t> buffer(count);
     file.Seek(offset);
