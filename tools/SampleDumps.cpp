@@ -475,6 +475,9 @@ Bytes MakeOther(std::size_t size, std::uint32_t seed) {
 
 namespace {
 
+// The folder positions and the name tables are written out here again on purpose, rather than
+// taken from the engine: the tests compare the engine's listing of the sample with these, so a
+// slip in either copy shows up instead of agreeing with itself.
 constexpr std::array<int, 49> kDirectoryPositions = {
     37,  47,  59,  70,  80,  92,  104, 115, 126, 137, 147, 159, 170, 188, 198, 209, 219,
     231, 242, 259, 273, 285, 300, 317, 333, 351, 368, 382, 402, 422, 444, 457, 468, 480,
