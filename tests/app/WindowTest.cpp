@@ -16,6 +16,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include "QorHex.h"
 #include "SampleDumps.h"
@@ -72,7 +75,8 @@ class WindowTest : public testing::Test {
     if (QApplication::instance() == nullptr) {
       application = new QApplication(argc, argv);
     }
-    folder = fs::path(testing::TempDir()) / "window-test";
+    // ctest runs each test as a process of its own, several at once: each gets its own folder.
+    folder = fs::path(testing::TempDir()) / ("window-test-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     fatDump = (folder / "sample-fat.bin").string();
