@@ -32,7 +32,6 @@ namespace {
 constexpr int kClientWidth = 754;
 constexpr int kClientHeight = 608;
 const char* const kWindowCaption = "Tavo - Extrator de arquivos do firmware do MD4....";
-const char* const kMessageTitle = "Tavo -> Zuvezo Dezevovid...";
 
 QString Ui(const char* utf8) {
   return QString::fromUtf8(utf8);

@@ -18,7 +18,6 @@ class MemoryStream {
   // Moves the position; a position before the start is clamped to 0, one past the end is kept
   // (a later write fills the gap with zeros). Returns the new position.
   std::int64_t Seek(std::int64_t offset, SeekOrigin origin = SeekOrigin::Beginning);
-  void SetPosition(std::int64_t position) { Seek(position); }
 
   // Copies up to count bytes from the position on; returns how many were copied (fewer at the
   // end, 0 past it) and advances the position by that many.
@@ -41,7 +40,6 @@ class MemoryStream {
   void WriteTo(int fileDescriptor, const std::string& path) const;
 
   std::span<const std::uint8_t> Bytes() const { return bytes_; }
-  std::span<std::uint8_t> MutableBytes() { return bytes_; }
 
  private:
   std::vector<std::uint8_t> bytes_;
