@@ -1,5 +1,5 @@
 # The two set-up commands are `make run` and `make test`; see README.md.
-.PHONY: all deps build run test bench fuzz format clean
+.PHONY: all deps build run test bench bench-build fuzz fuzz-build format clean
 
 BUILD      ?= build
 TEST_BUILD ?= build-test
@@ -25,16 +25,20 @@ test: deps
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-bench: deps
-	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMD4_TESTS=OFF -DMD4_BENCH=ON
-	cmake --build $(BENCH_BUILD) -j $(JOBS)
+bench: bench-build
 	@scripts/run-benchmarks $(BENCH_BUILD)
 
-fuzz: deps
+bench-build: deps
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMD4_TESTS=OFF -DMD4_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	@scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DMD4_TESTS=OFF -DMD4_WITH_QT=OFF -DMD4_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

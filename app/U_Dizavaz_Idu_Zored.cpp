@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "DumpMessages.h"
 #include "Extraction.h"
 #include "ExtractionFolder.h"
 #include "ParameterTabLayout.h"
@@ -37,8 +38,8 @@ QString Ui(const char* utf8) {
   return QString::fromUtf8(utf8);
 }
 
-// The stand-ins for the design's fonts: the design's own where it is installed, else a system
-// sans at 8 points (its condensed face where there is one, as the design's font is narrow), and
+// The window's fonts: the named face where it is installed, else a system sans at 8 points (its
+// condensed face where there is one, as the named face is narrow), and
 // the system fixed-pitch font for the list, so its columns line up under the headers.
 QFont WindowFont() {
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -321,6 +322,9 @@ void TForm1::LoadSelectedEntry(bool reportBadBitmap) {
   progress.finish = [this] { PB_ReadingCluster->setValue(0); };
 
   const EntryLoad load = Dump.LoadEntry(SelectedRow(), stream, progress);
+  if (load.refusal != LoadRefusal::None) {
+    ShowMessage(RefusalMessage(load.refusal), MessageIcon::Error);
+  }
   if (!load.loaded) {
     return;
   }
@@ -363,16 +367,9 @@ void TForm1::AdvanceVisibly(QProgressBar* bar) {
 void TForm1::Btn_ExtractSelectedClick() {
   RunHandler([this] {
     const int row = SelectedRow();
-    if (ListBox1->count() == 0) {
-      ShowMessage(EmptyListMessage(), MessageIcon::Error);
-      return;
-    }
-    if (row < 0) {
-      ShowMessage(NoSelectionMessage(), MessageIcon::Error);
-      return;
-    }
-    if (row >= static_cast<int>(Dump.Entries().size())) {
-      ShowMessage(InvalidSelectionMessage(), MessageIcon::Error);
+    const LoadRefusal refusal = DirectoryLoadRefusal(row, Dump.Entries().size());
+    if (refusal != LoadRefusal::None) {
+      ShowMessage(RefusalMessage(refusal), MessageIcon::Error);
       return;
     }
     SaveDialogOptions options;

@@ -36,7 +36,7 @@ class TForm1 : public QWidget {
   void Btn_ExtractSelectedClick();
   void Btn_ExtracttAllClick();
 
-  // Controls, named as the design names them.
+  // Controls, by their published names.
   TQorLabel* QorLabel1;
   QTabWidget* PageControl1;
   QWidget* Tab_BPB;

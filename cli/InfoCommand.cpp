@@ -7,24 +7,32 @@
 
 #include "Md4fw.h"
 #include "OpenDump.h"
+#include "ParameterTabLayout.h"
 #include "QorSysLib.h"
 #include "TextEncoding.h"
 
 namespace {
 
-// A caption of two lines as one, in UTF-8 ("seto-" / "res" joins to "setores").
-std::string OneLine(const std::string& caption) {
-  std::string line;
-  for (const char c : caption) {
-    if (c != '\n') {
-      line += c;
-    } else if (!line.empty() && line.back() == '-') {
+// The caption of a value box as one line, in UTF-8 ("seto-" / "res" joins to "setores").
+std::string OneLine(const ValueBoxPlace& place) {
+  std::string line = place.caption;
+  if (place.secondLine != nullptr) {
+    if (line.ends_with('-')) {
       line.pop_back();
     } else {
       line += ' ';
     }
+    line += place.secondLine;
   }
-  return Windows1252ToUtf8(line);
+  return line;
+}
+
+// The caption the parameter tab shows beside the box named controlName.
+std::string CaptionOf(std::string_view controlName) {
+  const auto place =
+      std::find_if(kValueBoxPlaces.begin(), kValueBoxPlaces.end(),
+                   [controlName](const ValueBoxPlace& box) { return box.boxName == controlName; });
+  return place == kValueBoxPlaces.end() ? std::string(controlName) : OneLine(*place);
 }
 
 std::size_t CharacterCount(const std::string& utf8) {
@@ -54,10 +62,10 @@ void PrintInfo(const std::string& path) {
       << "Entries:   " << image.Entries().size() << "\n\n";
   std::size_t width = 0;
   for (const BootSectorValue& value : image.BootSectorValues()) {
-    width = std::max(width, CharacterCount(OneLine(value.caption)));
+    width = std::max(width, CharacterCount(CaptionOf(value.controlName)));
   }
   for (const BootSectorValue& value : image.BootSectorValues()) {
-    const std::string caption = OneLine(value.caption);
+    const std::string caption = CaptionOf(value.controlName);
     out << "  " << caption << std::string(width + 2 - CharacterCount(caption), ' ')
         << Windows1252ToUtf8(value.text) << '\n';
   }

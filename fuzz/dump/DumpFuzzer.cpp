@@ -23,7 +23,6 @@
 #include "Extraction.h"
 #include "ExtractionFolder.h"
 #include "IoError.h"
-#include "ScriptedPrompts.h"
 
 namespace {
 
@@ -147,7 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BuildAllocationImage(file, fileSize, input);
   }
 
-  ScriptedPrompts prompts;
   try {
     image.Open("/proc/self/fd/" + std::to_string(file));
     Check(image.IsDirectoryTable() == directory || fileSize < 17);

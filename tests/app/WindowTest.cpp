@@ -17,9 +17,11 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
+#include "DumpMessages.h"
 #include "QorHex.h"
 #include "SampleDumps.h"
 #include "ScriptedPrompts.h"
@@ -116,7 +118,7 @@ class WindowTest : public testing::Test {
   std::unique_ptr<TForm1> form;
 };
 
-TEST_F(WindowTest, StartsEmptyWithBothTabsAndTheDesignCaptions) {
+TEST_F(WindowTest, StartsEmptyWithBothTabsAndTheirCaptions) {
   EXPECT_EQ(Text(form->windowTitle()), "Tavo - Extrator de arquivos do firmware do MD4....");
   EXPECT_EQ(form->size(), QSize(754, 608));
   EXPECT_TRUE(form->PageControl1->isTabVisible(0));
@@ -211,6 +213,25 @@ TEST_F(WindowTest, ChoosingALineLoadsItIntoTheHexViewWithItsPreview) {
   ExpectClustersOf(StreamBytes(*form), next.content);
   EXPECT_TRUE(PreviewIsBlank(*form));
   EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(WindowTest, RefusedLoadsSayWhyInAnErrorBox) {
+  const std::pair<LoadRefusal, const char*> cases[] = {
+      {LoadRefusal::EmptyList, "Imagem da ROM não carregada."},
+      {LoadRefusal::NoSelection, "Escolha um item na lista e tente novamente."},
+      {LoadRefusal::InvalidSelection, "Item informado inválido."},
+      {LoadRefusal::None, ""},
+  };
+  for (const auto& [refusal, text] : cases) {
+    EXPECT_EQ(RefusalMessage(refusal), Utf8ToWindows1252(text));
+  }
+
+  Open(titanDump);
+  form->ListBox1Click();  // nothing chosen: the directory-table load refuses
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].title, kMessageTitle);
+  EXPECT_EQ(prompts.messages[0].text, "Escolha um item na lista e tente novamente.");
+  EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Error);
 }
 
 TEST_F(WindowTest, ExtractingTheSelectedFileSavesTheHexViewsBytes) {

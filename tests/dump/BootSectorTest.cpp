@@ -8,7 +8,6 @@
 
 #include "DumpFixtures.h"
 #include "DumpImage.h"
-#include "TextEncoding.h"
 
 namespace {
 
@@ -103,14 +102,11 @@ TEST(BootSectorTest, EveryValueBoxShowsItsField) {
   EXPECT_EQ(ComputeRegionOffsets(boot, AllocationTableGeometry()).Fat, 206336);
 }
 
-TEST(BootSectorTest, CaptionsAreWindows1252InTabOrder) {
+TEST(BootSectorTest, ValuesStartAsZeroInTabOrder) {
   const auto values = InitialBootSectorTexts();
   ASSERT_EQ(values.size(), 31u);
   EXPECT_EQ(values.front().controlName, "St_BytesPorSetor");
   EXPECT_EQ(values.back().controlName, "St_FirstDataSector");
-  EXPECT_EQ(values[3].caption, "N\xFAmero de FATs:");
-  EXPECT_EQ(values[16].caption,
-            Utf8ToWindows1252("Informação do número de seto-\nres do sistema de arquivos:"));
   for (const auto& value : values) {
     EXPECT_EQ(value.text, "0") << value.controlName;
   }

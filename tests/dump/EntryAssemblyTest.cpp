@@ -9,8 +9,6 @@
 
 #include "DumpFixtures.h"
 #include "DumpImage.h"
-#include "ScriptedPrompts.h"
-#include "TextEncoding.h"
 
 namespace {
 
@@ -298,7 +296,7 @@ TEST(EntryAssemblyTest, ADirectoryEntryOfSixteenMebibytesOrMoreLoadsInFull) {
   EXPECT_EQ(Contents(stream), load.Expected(afterOffset, 3));
 }
 
-TEST(EntryAssemblyTest, DirectoryLoadsRefuseWithAMessageAndLeaveTheStream) {
+TEST(EntryAssemblyTest, DirectoryLoadsRefuseWithAReasonAndLeaveTheStream) {
   DirectoryImage image;
   image.SetRecord(0, "one", 10);
   image.SetRecord(1, "two", 10);
@@ -309,24 +307,21 @@ TEST(EntryAssemblyTest, DirectoryLoadsRefuseWithAMessageAndLeaveTheStream) {
   struct RefusalCase {
     const TempDump* dump;
     int selectedIndex;
-    std::string expectedUtf8;
+    LoadRefusal expected;
   };
   const std::vector<RefusalCase> cases = {
-      {&emptyDump, 0, "Imagem da ROM não carregada."},
-      {&dump, -1, "Escolha um item na lista e tente novamente."},
-      {&dump, 2, "Item informado inválido."},
+      {&emptyDump, 0, LoadRefusal::EmptyList},
+      {&dump, -1, LoadRefusal::NoSelection},
+      {&dump, 2, LoadRefusal::InvalidSelection},
   };
   for (const auto& c : cases) {
-    ScriptedPrompts prompts;
     DumpImage dumpImage;
     dumpImage.Open(c.dump->Path());
     MemoryStream stream;
     stream.Write(BytesOf("kept"));
-    EXPECT_FALSE(dumpImage.LoadDirectoryEntry(c.selectedIndex, stream).loaded);
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].title, "Tavo -> Zuvezo Dezevovid...");
-    EXPECT_EQ(prompts.messages[0].text, Utf8ToWindows1252(c.expectedUtf8));
-    EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Error);
+    const EntryLoad load = dumpImage.LoadDirectoryEntry(c.selectedIndex, stream);
+    EXPECT_FALSE(load.loaded);
+    EXPECT_EQ(load.refusal, c.expected);
     EXPECT_EQ(Contents(stream), BytesOf("kept"));
   }
 }
@@ -346,7 +341,9 @@ TEST(EntryAssemblyTest, LoadEntryDispatchesOnTheKind) {
 
   const TempDump chainDump(ChainImage().Bytes());
   dumpImage.Open(chainDump.Path());
-  EXPECT_FALSE(dumpImage.LoadEntry(-1, stream).loaded);  // no box for this kind
+  const EntryLoad outside = dumpImage.LoadEntry(-1, stream);
+  EXPECT_FALSE(outside.loaded);
+  EXPECT_EQ(outside.refusal, LoadRefusal::None);  // nothing to say for this kind
   EXPECT_EQ(Contents(stream), BytesOf("BMx"));
   EXPECT_TRUE(dumpImage.LoadEntry(2, stream).loaded);
   EXPECT_EQ(stream.Size(), 3 * 1024);

@@ -56,11 +56,10 @@ struct RegionOffsets {
 };
 RegionOffsets ComputeRegionOffsets(const BootSector& bootSector, const PageGeometry& geometry);
 
-// One value box of the parameter tab: the control's name, the caption of its label (a label of
-// two lines has them joined by '\n') and the text it shows. Captions and texts are Windows-1252.
+// One value box of the parameter tab: the control's name and the text it shows (Windows-1252).
+// The front ends own the captions.
 struct BootSectorValue {
   std::string_view controlName;
-  std::string caption;
   std::string text;
 };
 

@@ -35,10 +35,14 @@ struct LoadProgress {
   std::function<void()> finish;                         // back to 0
 };
 
+// Why a load of a directory-table entry was refused; the front ends say it in their own words.
+enum class LoadRefusal { None, EmptyList, NoSelection, InvalidSelection };
+
 // What a load did.
 struct EntryLoad {
   bool loaded = false;   // the stream holds the entry (false: refused, stream untouched)
   bool preview = false;  // show the stream as a bitmap (a .bmp not on the exclusion lists)
+  LoadRefusal refusal = LoadRefusal::None;
 };
 
 // The cluster list of an allocation-table entry: its first cluster, then the values of the

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "QorSysLib.h"
-#include "TextEncoding.h"
 
 namespace {
 
@@ -36,77 +35,74 @@ using ValueText = std::string (*)(const BootSector&, const RegionOffsets&);
 
 struct ValueBox {
   std::string_view controlName;
-  std::string_view captionUtf8;
   ValueText text;
 };
 
 // The value boxes of the parameter tab, left column then right column.
 constexpr ValueBox ValueBoxes[] = {
-    {"St_BytesPorSetor", "Bytes por setor:",
+    {"St_BytesPorSetor",
      [](const BootSector& b, const RegionOffsets&) { return Decimal(b.BytesPerSector); }},
-    {"St_SetoresPorCluster", "Setores por Cluster:",
+    {"St_SetoresPorCluster",
      [](const BootSector& b, const RegionOffsets&) { return Decimal(b.SectorsPerCluster); }},
-    {"St_SetoresReservados", "Setores reservados:",
+    {"St_SetoresReservados",
      [](const BootSector& b, const RegionOffsets&) { return Decimal(b.ReservedSectors); }},
-    {"St_NumeroDeFats", "Número de FATs:",
+    {"St_NumeroDeFats",
      [](const BootSector& b, const RegionOffsets&) { return Decimal(b.NumberOfFats); }},
-    {"St_EntradasRaizes", "Entradas Raizes:",
+    {"St_EntradasRaizes",
      [](const BootSector& b, const RegionOffsets&) { return Decimal(b.RootEntries); }},
-    {"St_SetoresPequenos", "Setores 16 Bits:",
+    {"St_SetoresPequenos",
      [](const BootSector& b, const RegionOffsets&) { return Decimal(b.TotalSectors16); }},
-    {"St_DescritorDeMidia", "Descritor de mídia:",
+    {"St_DescritorDeMidia",
      [](const BootSector& b, const RegionOffsets&) {
        return MediaDescriptorText(b.MediaDescriptor);
      }},
-    {"St_SetoresPorFAT", "Setores por FAT:",
+    {"St_SetoresPorFAT",
      [](const BootSector& b, const RegionOffsets&) { return Decimal(b.SectorsPerFat16); }},
-    {"St_SetoresPorTrilha", "Setores por trilha:",
+    {"St_SetoresPorTrilha",
      [](const BootSector& b, const RegionOffsets&) { return Decimal(b.SectorsPerTrack); }},
-    {"St_NumeroDeCabecas", "Número de cabeças:",
+    {"St_NumeroDeCabecas",
      [](const BootSector& b, const RegionOffsets&) { return Decimal(b.NumberOfHeads); }},
-    {"St_SetoresOcultos", "Setores ocultos:",
+    {"St_SetoresOcultos",
      [](const BootSector& b, const RegionOffsets&) { return Decimal(b.HiddenSectors); }},
-    {"St_SetoresLargos", "Setores 32 Bits:",
+    {"St_SetoresLargos",
      [](const BootSector& b, const RegionOffsets&) { return Decimal(b.TotalSectors32); }},
-    {"St_SetoresPorFAT32", "Setores por FAT32",
+    {"St_SetoresPorFAT32",
      [](const BootSector& b, const RegionOffsets&) { return Decimal(b.SectorsPerFat32); }},
-    {"St_NaoUsado", "Não usado",
-     [](const BootSector& b, const RegionOffsets&) { return Decimal(b.ExtFlags); }},
-    {"St_VersaoDoSistemaDeArquivos", "Versão do sistema de arquivos:",
+    {"St_NaoUsado", [](const BootSector& b, const RegionOffsets&) { return Decimal(b.ExtFlags); }},
+    {"St_VersaoDoSistemaDeArquivos",
      [](const BootSector& b, const RegionOffsets&) { return Decimal(b.FsVersion); }},
-    {"St_NumeroDoClusterRaiz", "Número do cluster raiz",
+    {"St_NumeroDoClusterRaiz",
      [](const BootSector& b, const RegionOffsets&) { return Decimal(b.RootCluster); }},
-    {"St_InfoNumSisArquivos", "Informação do número de seto-\nres do sistema de arquivos:",
+    {"St_InfoNumSisArquivos",
      [](const BootSector& b, const RegionOffsets&) { return Decimal(b.FsInfoSector); }},
-    {"St_BackupDoSetorDeBoot", "Backup do Setor de Boot:",
+    {"St_BackupDoSetorDeBoot",
      [](const BootSector& b, const RegionOffsets&) { return Decimal(b.BackupBootSector); }},
-    {"St_Reservado",
-     "Reservado:", [](const BootSector&, const RegionOffsets&) { return std::string(); }},
-    {"St_NumeroFisicoDoDrive", "Número físico do drive",
+    {"St_Reservado", [](const BootSector&, const RegionOffsets&) { return std::string(); }},
+    {"St_NumeroFisicoDoDrive",
      [](const BootSector& b, const RegionOffsets&) { return Decimal(b.DriveNumber); }},
-    {"St_Reservado2", "Reservado",
+    {"St_Reservado2",
      [](const BootSector& b, const RegionOffsets&) { return Decimal(b.ReservedByte); }},
-    {"St_AssinaturaDeBootExtendida", "Assinatura extendida de boot",
+    {"St_AssinaturaDeBootExtendida",
      [](const BootSector& b, const RegionOffsets&) { return Decimal(b.BootSignature); }},
-    {"St_NumeroDeSerieDoVolume", "Número de série do volume:",
+    {"St_NumeroDeSerieDoVolume",
      [](const BootSector& b, const RegionOffsets&) { return HexText64(b.VolumeSerial, 4); }},
-    {"St_NomeDoVolume", "Nome do volume:",
+    {"St_NomeDoVolume",
      [](const BootSector& b, const RegionOffsets&) { return VisibleText(b.VolumeLabel, 11); }},
-    {"St_IdentificacaoDoSistema", "Identificação do sistema:",
+    {"St_IdentificacaoDoSistema",
      [](const BootSector& b, const RegionOffsets&) { return VisibleText(b.FileSystemType, 8); }},
-    {"St_BPB_Offset", "BPB principal:",
+    {"St_BPB_Offset",
      [](const BootSector&, const RegionOffsets& r) { return RegionOffsetText(r.BootSector); }},
-    {"St_BPB_BackupOffset", "BPB backup:",
+    {"St_BPB_BackupOffset",
      [](const BootSector&, const RegionOffsets& r) {
        return RegionOffsetText(r.BackupBootSector);
      }},
-    {"St_FATOffset", "FAT principal:",
+    {"St_FATOffset",
      [](const BootSector&, const RegionOffsets& r) { return RegionOffsetText(r.Fat); }},
-    {"St_FATBackupOffset", "FAT backup:",
+    {"St_FATBackupOffset",
      [](const BootSector&, const RegionOffsets& r) { return RegionOffsetText(r.BackupFat); }},
-    {"St_RootOffset", "Endereço da Raiz:",
+    {"St_RootOffset",
      [](const BootSector&, const RegionOffsets& r) { return RegionOffsetText(r.Root); }},
-    {"St_FirstDataSector", "Primeiro setor de dados:",
+    {"St_FirstDataSector",
      [](const BootSector&, const RegionOffsets& r) { return RegionOffsetText(r.FirstDataSector); }},
 };
 
@@ -163,8 +159,7 @@ std::vector<BootSectorValue> BootSectorTexts(const BootSector& bootSector,
   const RegionOffsets offsets = ComputeRegionOffsets(bootSector, geometry);
   std::vector<BootSectorValue> values;
   for (const ValueBox& box : ValueBoxes) {
-    values.push_back(
-        {box.controlName, Utf8ToWindows1252(box.captionUtf8), box.text(bootSector, offsets)});
+    values.push_back({box.controlName, box.text(bootSector, offsets)});
   }
   return values;
 }
@@ -172,7 +167,7 @@ std::vector<BootSectorValue> BootSectorTexts(const BootSector& bootSector,
 std::vector<BootSectorValue> InitialBootSectorTexts() {
   std::vector<BootSectorValue> values;
   for (const ValueBox& box : ValueBoxes) {
-    values.push_back({box.controlName, Utf8ToWindows1252(box.captionUtf8), "0"});
+    values.push_back({box.controlName, "0"});
   }
   return values;
 }

@@ -16,9 +16,6 @@
 // The recognition text at the start of a directory-table image (17 bytes, no terminator).
 inline constexpr std::string_view DirectoryTableSignature = "TITAN FILE SYSTEM";
 
-// Title of the boxes the dump engine shows.
-inline constexpr std::string_view DumpMessageTitle = "Tavo -> Zuvezo Dezevovid...";
-
 // The state of the open dump, as the main window keeps it: the path, the kind, the page
 // geometry, the shared read buffer, the boot sector record, the allocation table's offset and
 // the file list as structured entries. Every operation reopens the dump from the stored path.
@@ -36,13 +33,12 @@ class DumpImage {
   void ListDirectoryTable();                         // clears the list and fills it
 
   // Loads the entry at zero-based index into stream (what a click on the list does), dispatching
-  // on the kind. An index outside the list loads nothing: a directory-table image says why in a
-  // box, an allocation-table image returns {loaded = false}.
+  // on the kind. An index outside the list loads nothing: a directory-table image gives the
+  // reason in EntryLoad::refusal, an allocation-table image returns {loaded = false} alone.
   EntryLoad LoadEntry(int index, MemoryStream& stream, const LoadProgress& progress = {});
   EntryLoad LoadChainEntry(int index, MemoryStream& stream, const LoadProgress& progress = {});
   // selectedIndex is what the list reports: -1 when no line is selected. The three refusals
-  // (empty list, no selection, index beyond the last line) are shown through CurrentPrompts()
-  // with DumpMessageTitle and the error icon, and leave stream untouched.
+  // (empty list, no selection, index beyond the last line) leave stream untouched.
   EntryLoad LoadDirectoryEntry(int selectedIndex, MemoryStream& stream);
 
   const std::string& DumpPath() const { return path_; }  // the DumpFile path
@@ -77,7 +73,5 @@ class DumpImage {
   std::vector<DumpEntry> entries_;
 };
 
-// The texts of the boxes of LoadDirectoryEntry, Windows-1252.
-std::string EmptyListMessage();         // "Imagem da ROM não carregada."
-std::string NoSelectionMessage();       // "Escolha um item na lista e tente novamente."
-std::string InvalidSelectionMessage();  // "Item informado inválido."
+// Why LoadDirectoryEntry would refuse selectedIndex of a list of entryCount lines.
+LoadRefusal DirectoryLoadRefusal(int selectedIndex, std::size_t entryCount);

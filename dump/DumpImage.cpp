@@ -5,8 +5,6 @@
 
 #include "AllocationTableScan.h"
 #include "DirectoryTableListing.h"
-#include "Prompts.h"
-#include "TextEncoding.h"
 
 void DumpImage::Open(const std::string& path) {
   path_ = path;
@@ -69,17 +67,9 @@ EntryLoad DumpImage::LoadChainEntry(int index, MemoryStream& stream, const LoadP
 }
 
 EntryLoad DumpImage::LoadDirectoryEntry(int selectedIndex, MemoryStream& stream) {
-  std::string refusal;
-  if (entries_.empty()) {
-    refusal = EmptyListMessage();
-  } else if (selectedIndex < 0) {
-    refusal = NoSelectionMessage();
-  } else if (selectedIndex >= static_cast<int>(entries_.size())) {
-    refusal = InvalidSelectionMessage();
-  }
-  if (!refusal.empty()) {
-    CurrentPrompts().MessageBox(std::string(DumpMessageTitle), refusal, MessageIcon::Error);
-    return {};
+  const LoadRefusal refusal = DirectoryLoadRefusal(selectedIndex, entries_.size());
+  if (refusal != LoadRefusal::None) {
+    return {.refusal = refusal};
   }
   return ::LoadDirectoryEntry(reader_, path_, geometry_,
                               entries_[static_cast<std::size_t>(selectedIndex)], stream);
@@ -94,14 +84,15 @@ std::vector<std::string> DumpImage::ListLines() const {
   return lines;
 }
 
-std::string EmptyListMessage() {
-  return Utf8ToWindows1252("Imagem da ROM não carregada.");
-}
-
-std::string NoSelectionMessage() {
-  return Utf8ToWindows1252("Escolha um item na lista e tente novamente.");
-}
-
-std::string InvalidSelectionMessage() {
-  return Utf8ToWindows1252("Item informado inválido.");
+LoadRefusal DirectoryLoadRefusal(int selectedIndex, std::size_t entryCount) {
+  if (entryCount == 0) {
+    return LoadRefusal::EmptyList;
+  }
+  if (selectedIndex < 0) {
+    return LoadRefusal::NoSelection;
+  }
+  if (static_cast<std::size_t>(selectedIndex) >= entryCount) {
+    return LoadRefusal::InvalidSelection;
+  }
+  return LoadRefusal::None;
 }
