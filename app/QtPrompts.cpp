@@ -31,6 +31,18 @@ QMessageBox::Icon QtIcon(MessageIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+void ShowBox(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* parent) {
+  QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+// Starts the dialog in folder, when one is given.
+void StartIn(QFileDialog& dialog, const std::string& folder) {
+  if (!folder.empty()) {
+    dialog.setDirectory(QString::fromStdString(folder));
+  }
+}
+
 std::optional<std::string> ChosenPath(const QString& path) {
   if (path.isEmpty()) {
     return std::nullopt;
@@ -41,9 +53,11 @@ std::optional<std::string> ChosenPath(const QString& path) {
 }  // namespace
 
 void QtPrompts::MessageBox(const std::string& title, const std::string& text, MessageIcon icon) {
-  QMessageBox box(QtIcon(icon), TextToQString(title), TextToQString(text), QMessageBox::Ok,
-                  parent_);
-  box.exec();
+  ShowBox(QtIcon(icon), TextToQString(title), TextToQString(text), parent_);
+}
+
+void QtPrompts::ErrorBox(const std::string& title, const std::string& utf8Text) {
+  ShowBox(QMessageBox::Critical, TextToQString(title), QString::fromStdString(utf8Text), parent_);
 }
 
 std::optional<std::string> QtPrompts::OpenDialog(const OpenDialogOptions& options) {
@@ -51,6 +65,7 @@ std::optional<std::string> QtPrompts::OpenDialog(const OpenDialogOptions& option
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(options.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setNameFilter(QtFilter(options.filter));
+  StartIn(dialog, options.folder);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return std::nullopt;
   }
@@ -65,6 +80,7 @@ std::optional<std::string> QtPrompts::SaveDialog(const SaveDialogOptions& option
   if (!options.filter.empty()) {
     dialog.setNameFilter(QtFilter(options.filter));
   }
+  StartIn(dialog, options.folder);
   dialog.selectFile(TextToQString(options.fileName));
   // The Qt dialog only returns paths inside folders that exist, which is what
   // pathMustExist asks for.

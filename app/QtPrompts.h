@@ -10,6 +10,7 @@ class QtPrompts final : public Prompts {
   explicit QtPrompts(QWidget* parent = nullptr) : parent_(parent) {}
 
   void MessageBox(const std::string& title, const std::string& text, MessageIcon icon) override;
+  void ErrorBox(const std::string& title, const std::string& utf8Text) override;
   std::optional<std::string> OpenDialog(const OpenDialogOptions& options) override;
   std::optional<std::string> SaveDialog(const SaveDialogOptions& options) override;
   void Beep() override;

@@ -1,6 +1,12 @@
 #include "Prompts.h"
 
+#include "TextEncoding.h"
+
 const char* const ApplicationTitle = "md4-extrator";
+
+void Prompts::ErrorBox(const std::string& title, const std::string& utf8Text) {
+  MessageBox(title, Utf8ToWindows1252(utf8Text), MessageIcon::Error);
+}
 
 namespace {
 

@@ -12,10 +12,12 @@ enum class MessageIcon { Error, Information, Warning };
 struct OpenDialogOptions {
   std::string filter;  // "description|pattern" pairs, as "*.bin|*.bin"
   bool fileMustExist = false;
+  std::string folder;  // where the dialog starts (a file-system name); empty: its own choice
 };
 
 struct SaveDialogOptions {
   std::string fileName;  // the name proposed to the user
+  std::string folder;    // where the dialog starts (a file-system name); empty: its own choice
   std::string filter;
   bool overwritePrompt = false;
   bool pathMustExist = false;
@@ -27,6 +29,10 @@ class Prompts {
 
   // A modal box with a single OK button.
   virtual void MessageBox(const std::string& title, const std::string& text, MessageIcon icon) = 0;
+  // The error box for a failure that ended a handler. Its text is the error's own message in
+  // UTF-8, naming paths as the file system spells them, which Windows-1252 often cannot; by
+  // default it goes to MessageBox, converted, with the error icon.
+  virtual void ErrorBox(const std::string& title, const std::string& utf8Text);
   // The chosen path, or nothing when the user cancels.
   virtual std::optional<std::string> OpenDialog(const OpenDialogOptions& options) = 0;
   virtual std::optional<std::string> SaveDialog(const SaveDialogOptions& options) = 0;

@@ -24,6 +24,10 @@ void ScriptedPrompts::MessageBox(const std::string& title, const std::string& te
   messages.push_back({title, text, icon});
 }
 
+void ScriptedPrompts::ErrorBox(const std::string& title, const std::string& utf8Text) {
+  messages.push_back({title, utf8Text, MessageIcon::Error});
+}
+
 std::optional<std::string> ScriptedPrompts::OpenDialog(const OpenDialogOptions& options) {
   openDialogs.push_back(options);
   return TakeAnswer(openAnswers);

@@ -23,6 +23,8 @@ class ScriptedPrompts final : public Prompts {
   ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
 
   void MessageBox(const std::string& title, const std::string& text, MessageIcon icon) override;
+  // Recorded among the messages as it comes, its text in UTF-8.
+  void ErrorBox(const std::string& title, const std::string& utf8Text) override;
   std::optional<std::string> OpenDialog(const OpenDialogOptions& options) override;
   std::optional<std::string> SaveDialog(const SaveDialogOptions& options) override;
   void Beep() override { ++beeps; }
@@ -31,6 +33,7 @@ class ScriptedPrompts final : public Prompts {
   std::deque<std::optional<std::string>> openAnswers;
   std::deque<std::optional<std::string>> saveAnswers;
 
+  // Every box in order; the texts of message boxes are Windows-1252, those of error boxes UTF-8.
   std::vector<ShownMessage> messages;
   std::vector<OpenDialogOptions> openDialogs;
   std::vector<SaveDialogOptions> saveDialogs;
