@@ -1,15 +1,22 @@
 #include "U_Dizavaz_Idu_Zored.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QUrl>
 
 #include <algorithm>
 #include <climits>
@@ -27,6 +34,7 @@
 #include "QorHex.h"
 #include "QtText.h"
 #include "TextEncoding.h"
+#include "WindowFonts.h"
 
 namespace {
 
@@ -38,28 +46,43 @@ QString Ui(const char* utf8) {
   return QString::fromUtf8(utf8);
 }
 
-// The window's fonts: the named face where it is installed, else a system sans at 8 points (its
-// condensed face where there is one, as the named face is narrow), and
-// the system fixed-pitch font for the list, so its columns line up under the headers.
-QFont WindowFont() {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  font.setFamilies(
-      {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), font.family()});
-  font.setStretch(QFont::SemiCondensed);
-  font.setPointSize(8);
-  return font;
-}
+constexpr int kListLineHeight = 13;
 
-QFont ListFont() {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setPixelSize(11);
-  return font;
-}
+// Where the window keeps what it remembers between runs (the user's settings folder).
+constexpr const char* kSettingsName = "md4-extrator";
+constexpr const char* kLastFolderKey = "dialogs/lastFolder";
+
+// A normal top-level window (a taskbar entry; closing it ends the program) that can be
+// minimized, but neither maximized nor resized.
+constexpr Qt::WindowFlags kWindowFlags =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
 QFont BoldFont() {
-  QFont font = WindowFont();
-  font.setBold(true);
-  return font;
+  return DesignedFont(kSansSerifFaces, 11, true);
+}
+
+// List lines of one height whatever the font's own line spacing.
+class FixedLineHeight final : public QStyledItemDelegate {
+ public:
+  FixedLineHeight(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+  }
+
+ private:
+  int height_;
+};
+
+// The one local *.bin file a drag carries (UTF-8), or "" for anything else.
+std::string DroppedDump(const QMimeData* data) {
+  if (data == nullptr || data->urls().size() != 1 || !data->urls().first().isLocalFile()) {
+    return {};
+  }
+  const QString path = data->urls().first().toLocalFile();
+  return path.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive) ? path.toStdString()
+                                                                    : std::string();
 }
 
 QLabel* MakeLabel(QWidget* parent, const QString& caption, int x, int y) {
@@ -95,11 +118,13 @@ void SetTextColour(QLabel* label, const QColor& colour) {
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(Ui(kWindowCaption));
-  setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint);
+  setWindowFlags(kWindowFlags);
   setFixedSize(kClientWidth, kClientHeight);
   move(214, 69);
   setFont(WindowFont());
+  setAcceptDrops(true);
   CreateControls();
+  CreateShortcuts();
 }
 
 TForm1::~TForm1() = default;
@@ -108,10 +133,7 @@ void TForm1::CreateControls() {
   QorLabel1 = new TQorLabel(this);
   QorLabel1->setGeometry(12, 0, 733, 41);
   QorLabel1->SetCaption(Ui("Tavo - Extrator de arquivos VAZUZ OV4"));
-  QFont bannerFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  bannerFont.setPixelSize(27);
-  bannerFont.setBold(true);
-  QorLabel1->setFont(bannerFont);
+  QorLabel1->setFont(BannerFont());
   QorLabel1->SetBackgroundColor(clMedGray);
   QorLabel1->SetForegroundColor(clTeal);
   QorLabel1->SetxOffset(0);
@@ -131,11 +153,38 @@ void TForm1::CreateControls() {
   Btn_OpenFile = MakeButton(this, "Carregar Firmware MD 4...", 572, 80, 161, 25);
   Btn_OpenFile->raise();
   connect(Btn_OpenFile, &QPushButton::clicked, this, [this] { Btn_OpenFileClick(); });
+  SetTabOrder();
+}
 
-  setTabOrder(PageControl1, Btn_OpenFile);
-  setTabOrder(ListBox1, Btn_ExtracttAll);
-  setTabOrder(Btn_ExtracttAll, Btn_ExtractSelected);
-  setTabOrder(Btn_ExtractSelected, Ckb_IgnoreDirStructure);
+// The page control, then the file tab's controls, then the open button.
+void TForm1::SetTabOrder() {
+  QWidget* const order[] = {
+      PageControl1,           ListBox1,    QorHex1, Btn_ExtracttAll, Btn_ExtractSelected,
+      Ckb_IgnoreDirStructure, Btn_OpenFile};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+    setTabOrder(order[i], order[i + 1]);
+  }
+}
+
+// Window-wide keys, resolved before the focused control sees them (the hex view never types
+// them); each works as a click on its button, and only while the button is enabled.
+void TForm1::CreateShortcuts() {
+  struct ButtonShortcut {
+    QPushButton* button;
+    QKeyCombination keys;
+    const char* tip;
+  };
+  const ButtonShortcut shortcuts[] = {
+      {Btn_OpenFile, Qt::CTRL | Qt::Key_O, "Abre um dump do firmware"},
+      {Btn_ExtractSelected, Qt::CTRL | Qt::Key_S, "Salva o arquivo escolhido na lista"},
+      {Btn_ExtracttAll, Qt::CTRL | Qt::SHIFT | Qt::Key_S, "Salva todos os arquivos numa pasta"},
+  };
+  for (const auto& [button, keys, tip] : shortcuts) {
+    const QKeySequence sequence(keys);
+    new QShortcut(sequence, this, button, &QPushButton::click);
+    button->setToolTip(
+        QStringLiteral("%1 (%2)").arg(Ui(tip), sequence.toString(QKeySequence::NativeText)));
+  }
 }
 
 void TForm1::CreateParameterTab() {
@@ -179,12 +228,17 @@ void TForm1::CreateFileTab() {
   ListBox1->setFont(ListFont());
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
   ListBox1->setUniformItemSizes(true);
-  // Every change of the selection, by mouse or keyboard, loads the chosen entry.
+  ListBox1->setItemDelegate(new FixedLineHeight(kListLineHeight, ListBox1));
+  // Every change of the selection, by mouse or keyboard, loads the chosen entry; so does a
+  // click on the line already chosen.
   connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
     if (SelectedRow() >= 0) {
       ListBox1Click();
     }
   });
+  ListBox1->viewport()->installEventFilter(this);
+  connect(ListBox1, &QAbstractItemView::pressed, this,
+          [this](const QModelIndex& index) { ListBox1Pressed(index.row()); });
 
   PB_ReadingCluster = MakeProgressBar(TabSheet2, 8, 212, 546, 17);
 
@@ -208,8 +262,7 @@ void TForm1::CreateFileTab() {
   connect(Btn_ExtracttAll, &QPushButton::clicked, this, [this] { Btn_ExtracttAllClick(); });
 
   Image1 = new QLabel(TabSheet2);
-  Image1->setGeometry(560, 160, 161, 225);
-  Image1->setScaledContents(true);
+  Image1->setGeometry(560, 160, 161, 225);  // the picture is stretched to this size
   ClearPreview();
 
   Label38 = MakeLabel(TabSheet2, Ui(kProjectWebAddress), 576, 392);
@@ -230,9 +283,19 @@ void TForm1::RunHandler(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& error) {
-    CurrentPrompts().MessageBox(ApplicationTitle, Utf8ToWindows1252(error.what()),
-                                MessageIcon::Error);
+    CurrentPrompts().ErrorBox(ApplicationTitle, error.what());
   }
+}
+
+std::string TForm1::LastFolder() const {
+  const QSettings settings(QString::fromLatin1(kSettingsName), QString::fromLatin1(kSettingsName));
+  return settings.value(QString::fromLatin1(kLastFolderKey)).toString().toStdString();
+}
+
+void TForm1::RememberFolder(const std::string& chosenPath) {
+  QSettings settings(QString::fromLatin1(kSettingsName), QString::fromLatin1(kSettingsName));
+  settings.setValue(QString::fromLatin1(kLastFolderKey),
+                    QString::fromStdString(std::filesystem::path(chosenPath).parent_path()));
 }
 
 // ---- Opening a dump ----
@@ -242,12 +305,39 @@ void TForm1::Btn_OpenFileClick() {
     OpenDialogOptions options;
     options.filter = "*.bin|*.bin";
     options.fileMustExist = true;
+    options.folder = LastFolder();
     const auto path = CurrentPrompts().OpenDialog(options);
     if (!path) {
       return;
     }
+    RememberFolder(*path);
     OpenChosenDump(*path);
   });
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedDump(event->mimeData()).empty()) {
+    event->acceptProposedAction();
+  }
+}
+
+// Opens the dropped dump once the drop is over, so that no box of the opening holds up the
+// program the file came from.
+void TForm1::dropEvent(QDropEvent* event) {
+  const std::string path = DroppedDump(event->mimeData());
+  if (path.empty()) {
+    return;
+  }
+  event->acceptProposedAction();
+  QMetaObject::invokeMethod(
+      this,
+      [this, path] {
+        RunHandler([this, &path] {
+          RememberFolder(path);
+          OpenChosenDump(path);
+        });
+      },
+      Qt::QueuedConnection);
 }
 
 void TForm1::OpenDump(const std::string& path) {
@@ -311,6 +401,21 @@ void TForm1::ListBox1Click() {
   RunHandler([this] { LoadSelectedEntry(true); });
 }
 
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonPress) {
+    rowBeforePress_ = SelectedRow();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// A press that changed the line has loaded it through the selection change; one on the line
+// already chosen loads it again.
+void TForm1::ListBox1Pressed(int row) {
+  if (row == rowBeforePress_ && row == SelectedRow()) {
+    ListBox1Click();
+  }
+}
+
 void TForm1::LoadSelectedEntry(bool reportBadBitmap) {
   MemoryStream& stream = *QorHex1->FStream();
   LoadProgress progress;
@@ -345,7 +450,9 @@ void TForm1::ShowPreview(bool reportBadBitmap) {
     }
     return;  // while extracting, a picture that cannot be shown is just not previewed
   }
-  Image1->setPixmap(QPixmap::fromImage(picture));
+  // Stretched by repeating pixels, so a small picture shows its pixels rather than a blur.
+  Image1->setPixmap(QPixmap::fromImage(
+      picture.scaled(Image1->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
 }
 
 // Advances a progress bar by one and repaints it whenever the filled part grows by a pixel,
@@ -374,12 +481,14 @@ void TForm1::Btn_ExtractSelectedClick() {
     }
     SaveDialogOptions options;
     options.fileName = Utf8ToWindows1252(CleanEntryName(ExtractionEntryName(Dump.Entries()[row])));
+    options.folder = LastFolder();
     options.overwritePrompt = true;
     options.pathMustExist = true;
     const auto path = CurrentPrompts().SaveDialog(options);
     if (!path) {
       return;
     }
+    RememberFolder(*path);
     QorHex1->FStream()->SaveToFile(*path);
     ShowMessage(Utf8ToWindows1252("Arquivo extraído com sucesso."), MessageIcon::Information);
     Pb_ExtractProgress->setValue(0);
@@ -390,11 +499,14 @@ void TForm1::Btn_ExtracttAllClick() {
   RunHandler([this] {
     SaveDialogOptions options;
     options.fileName = "tmp.bin";
+    options.folder = LastFolder();
     options.pathMustExist = true;
     const auto path = CurrentPrompts().SaveDialog(options);
     if (!path) {
       return;
     }
+    RememberFolder(*path);
+    repaint();  // nothing of the closed dialog stays on the screen while the files are written
     const std::string folder = std::filesystem::path(*path).parent_path().string();
     const auto& entries = Dump.Entries();
     Pb_ExtractProgress->setRange(0, static_cast<int>(entries.size()));
@@ -407,6 +519,9 @@ void TForm1::Btn_ExtracttAllClick() {
       }
       ListBox1->repaint();
       LoadSelectedEntry(false);
+      // The view and the preview show each entry as it is loaded, not only the last one.
+      QorHex1->repaint();
+      Image1->repaint();
       return *QorHex1->FStream();
     };
     const ExtractionProgress progress = [this](std::size_t saved, std::size_t) {

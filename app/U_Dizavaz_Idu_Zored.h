@@ -10,6 +10,8 @@
 #include "Prompts.h"
 
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -19,7 +21,9 @@ class TQorHex;
 class TQorLabel;
 
 // The main window: opens a dump, shows its boot-sector parameters and its file list, loads the
-// chosen file into the hex view with a bitmap preview, and extracts one or all files.
+// chosen file into the hex view with a bitmap preview, and extracts one or all files. An
+// ordinary top-level window of fixed size: closing it ends the program. A *.bin file dropped on
+// it opens as the open button would; the dialogs start in the folder used last.
 class TForm1 : public QWidget {
   Q_OBJECT
 
@@ -59,22 +63,35 @@ class TForm1 : public QWidget {
   // The value boxes of the parameter tab, by name (St_BytesPorSetor, ...).
   std::map<std::string, QLabel*> ValueBoxes;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
  private:
   void CreateControls();
   void CreateParameterTab();
   void CreateFileTab();
+  void CreateShortcuts();
+  void SetTabOrder();
   void ShowBootSector();
   void FillFileList();
   void AdaptToImageKind();
   void ClearPreview();
   void ShowPreview(bool reportBadBitmap);
   void LoadSelectedEntry(bool reportBadBitmap);
+  void ListBox1Pressed(int row);
   int SelectedRow() const;
   void AdvanceVisibly(QProgressBar* bar);
   void ShowMessage(const std::string& text, MessageIcon icon);
   void OpenChosenDump(const std::string& path);
+  // The folder the dialogs start in, kept between runs, and its update from a chosen path.
+  std::string LastFolder() const;
+  void RememberFolder(const std::string& chosenPath);
   // Runs a handler to its end; an error ends it and is shown in an error box.
   void RunHandler(const std::function<void()>& handler);
 
   DumpImage Dump;
+  // The selected line when the mouse button last went down on the list.
+  int rowBeforePress_ = -1;
 };

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "Prompts.h"
+#include "QtCatalogue.h"
 #include "QtPrompts.h"
 #include "U_Dizavaz_Idu_Zored.h"
 
@@ -10,6 +11,7 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
+  InstallQtCatalogue(application);
 
   TForm1 Form1;
   QtPrompts prompts(&Form1);

@@ -1,129 +1,17 @@
-#include "U_Dizavaz_Idu_Zored.h"
-
-#include <gtest/gtest.h>
-
-#include <QApplication>
+// The window's opening, loading and extraction, driven as a user drives them.
 #include <QCheckBox>
-#include <QImage>
-#include <QLabel>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTest>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <string>
+#include <map>
 #include <utility>
 
-#include <unistd.h>
-
 #include "DumpMessages.h"
-#include "QorHex.h"
-#include "SampleDumps.h"
-#include "ScriptedPrompts.h"
 #include "TextEncoding.h"
-
-namespace fs = std::filesystem;
+#include "WindowFixture.h"
 
 namespace {
-
-const std::string kMessageTitle = "Tavo -> Zuvezo Dezevovid...";
-
-std::string Text(const QString& text) {
-  return text.toStdString();
-}
-
-std::vector<std::uint8_t> FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::uint8_t> StreamBytes(TForm1& form) {
-  const auto bytes = form.QorHex1->FStream()->Bytes();
-  return {bytes.begin(), bytes.end()};
-}
-
-// The allocation-table loader delivers whole 1024-byte clusters: the content, then whatever
-// fills its last cluster.
-void ExpectClustersOf(const std::vector<std::uint8_t>& stream,
-                      const std::vector<std::uint8_t>& content) {
-  EXPECT_EQ(stream.size(), std::max<std::size_t>(1, (content.size() + 1023) / 1024) * 1024);
-  ASSERT_GE(stream.size(), content.size());
-  EXPECT_TRUE(std::equal(content.begin(), content.end(), stream.begin()));
-}
-
-bool PreviewIsBlank(TForm1& form) {
-  const QImage picture = form.Image1->pixmap().toImage();
-  for (int y = 0; y < picture.height(); ++y) {
-    for (int x = 0; x < picture.width(); ++x) {
-      if (picture.pixel(x, y) != qRgb(255, 255, 255)) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-class WindowTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "window_tests";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) {
-      application = new QApplication(argc, argv);
-    }
-    // ctest runs each test as a process of its own, several at once: each gets its own folder.
-    folder = fs::path(testing::TempDir()) / ("window-test-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    fatDump = (folder / "sample-fat.bin").string();
-    titanDump = (folder / "sample-titan.bin").string();
-    SampleDumps::WriteDump(fatDump, SampleDumps::MakeSampleFatDump());
-    SampleDumps::WriteDump(titanDump, SampleDumps::MakeSampleTitanDump());
-  }
-
-  void SetUp() override { form = std::make_unique<TForm1>(); }
-
-  void Open(const std::string& path) {
-    prompts.openAnswers.push_back(path);
-    form->Btn_OpenFile->click();
-  }
-
-  // Selects a line as a user does, with a mouse click on it.
-  void ClickLine(int row) {
-    QListWidget* list = form->ListBox1;
-    list->scrollToItem(list->item(row));
-    const QRect place = list->visualItemRect(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
-  }
-
-  // Shows the window and makes it the active one, as a user's window is.
-  void ShowAndActivate() {
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  }
-
-  fs::path FreshFolder(const std::string& name) {
-    const fs::path path = folder / name;
-    fs::remove_all(path);
-    fs::create_directories(path);
-    return path;
-  }
-
-  static inline QApplication* application = nullptr;
-  static inline fs::path folder;
-  static inline std::string fatDump;
-  static inline std::string titanDump;
-
-  ScriptedPrompts prompts;
-  std::unique_ptr<TForm1> form;
-};
 
 TEST_F(WindowTest, StartsEmptyWithBothTabsAndTheirCaptions) {
   EXPECT_EQ(Text(form->windowTitle()), "Tavo - Extrator de arquivos do firmware do MD4....");
@@ -241,69 +129,6 @@ TEST_F(WindowTest, RefusedLoadsSayWhyInAnErrorBox) {
   EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Error);
 }
 
-TEST_F(WindowTest, ExtractingTheSelectedFileSavesTheHexViewsBytes) {
-  Open(titanDump);
-  form->Btn_ExtractSelected->click();  // nothing chosen yet
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].title, kMessageTitle);
-  EXPECT_EQ(prompts.messages[0].text, "Escolha um item na lista e tente novamente.");
-  EXPECT_TRUE(prompts.saveDialogs.empty());
-
-  const auto entries = SampleDumps::SampleTitanEntries();
-  ClickLine(1);
-  const fs::path target = FreshFolder("single") / "chosen.bin";
-  prompts.saveAnswers.push_back(std::nullopt);  // cancel first: nothing written, nothing said
-  form->Btn_ExtractSelected->click();
-  EXPECT_FALSE(fs::exists(target));
-  EXPECT_EQ(prompts.messages.size(), 1u);
-
-  prompts.saveAnswers.push_back(target.string());
-  form->Btn_ExtractSelected->click();
-  ASSERT_EQ(prompts.saveDialogs.size(), 2u);
-  EXPECT_EQ(prompts.saveDialogs[1].fileName, entries[1].name);
-  EXPECT_TRUE(prompts.saveDialogs[1].overwritePrompt);
-  EXPECT_TRUE(prompts.saveDialogs[1].pathMustExist);
-  EXPECT_EQ(FileBytes(target), entries[1].content);
-  ASSERT_EQ(prompts.messages.size(), 2u);
-  EXPECT_EQ(prompts.messages[1].text, Utf8ToWindows1252("Arquivo extraído com sucesso."));
-  EXPECT_EQ(prompts.messages[1].icon, MessageIcon::Information);
-}
-
-TEST_F(WindowTest, ExtractingAllRebuildsTheFoldersUnlessTold) {
-  Open(fatDump);
-  const auto entries = SampleDumps::SampleFatEntries();
-  const fs::path tree = FreshFolder("all");
-  prompts.saveAnswers.push_back((tree / "tmp.bin").string());
-  form->Btn_ExtracttAll->click();
-  ASSERT_EQ(prompts.saveDialogs.size(), 1u);
-  EXPECT_EQ(prompts.saveDialogs[0].fileName, "tmp.bin");
-  EXPECT_FALSE(prompts.saveDialogs[0].overwritePrompt);
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, Utf8ToWindows1252("Arquivos extraídos com sucesso."));
-  EXPECT_TRUE(fs::is_directory(tree / "Dir_37"));
-  EXPECT_TRUE(fs::is_directory(tree / "Dir_47"));
-  EXPECT_FALSE(fs::exists(tree / "tmp.bin"));
-  std::size_t files = 0;
-  for (const auto& item : fs::recursive_directory_iterator(tree)) {
-    files += item.is_regular_file() ? 1 : 0;
-  }
-  EXPECT_EQ(files, static_cast<std::size_t>(form->ListBox1->count()));
-  EXPECT_EQ(form->ListBox1->currentRow(), form->ListBox1->count() - 1);
-  EXPECT_EQ(form->Pb_ExtractProgress->value(), 0);
-
-  const fs::path flat = FreshFolder("flat");
-  form->Ckb_IgnoreDirStructure->setChecked(true);
-  prompts.saveAnswers.push_back((flat / "tmp.bin").string());
-  form->Btn_ExtracttAll->click();
-  for (const auto& item : fs::directory_iterator(flat)) {
-    EXPECT_FALSE(item.is_directory()) << item.path();
-  }
-
-  prompts.saveAnswers.push_back(std::nullopt);
-  form->Btn_ExtracttAll->click();
-  EXPECT_EQ(prompts.messages.size(), 2u);
-}
-
 // A paint of the hex view during a load (its focus-out repaint runs when a progress bar
 // repaints) moves the stream's position; the loaded bytes must not follow it.
 TEST_F(WindowTest, APaintDuringALoadLeavesTheLoadedBytesAlone) {
@@ -315,7 +140,7 @@ TEST_F(WindowTest, APaintDuringALoadLeavesTheLoadedBytesAlone) {
   });
   ASSERT_NE(multiCluster, entries.end());
   ClickLine(0);
-  QTest::mouseClick(form->QorHex1, Qt::LeftButton, {}, QPoint(78 + 18 * 2 + 4, 4));  // byte 2
+  ClickHexCell(0, 2);
   ASSERT_EQ(form->QorHex1->CursorOffset(), 2);
   QApplication::processEvents();  // the view's picture reaches the screen, as between two clicks
 
@@ -327,30 +152,99 @@ TEST_F(WindowTest, APaintDuringALoadLeavesTheLoadedBytesAlone) {
   ExpectClustersOf(FileBytes(target), multiCluster->content);
 }
 
-// The preview is only a preview: a picture that cannot be decoded is reported when chosen, but
-// does not stop the extraction of all files.
-TEST_F(WindowTest, ABrokenBitmapIsReportedWhenChosenButExtractedWithTheRest) {
-  SampleDumps::DirectoryTableImageBuilder builder;
-  const std::vector<std::uint8_t> broken = {'B', 'M', 1, 2, 3};
-  const std::vector<std::uint8_t> text = {'o', 'k'};
-  builder.AddFile("broken.bmp", broken);
-  builder.AddFile("after.txt", text);
-  const std::string dump = (folder / "broken-bitmap.bin").string();
-  SampleDumps::WriteDump(dump, builder.Build());
-  Open(dump);
+TEST_F(WindowTest, OpeningAnotherKindKeepsTheHiddenTabsValues) {
+  Open(fatDump);
+  std::map<std::string, std::string> shown;
+  for (const auto& [name, box] : form->ValueBoxes) {
+    shown[name] = Text(box->text());
+  }
+  EXPECT_EQ(shown["St_BytesPorSetor"], "512");
+  Open(titanDump);
+  ASSERT_FALSE(form->PageControl1->isTabVisible(0));
+  for (const auto& [name, box] : form->ValueBoxes) {
+    EXPECT_EQ(Text(box->text()), shown[name]) << name;
+  }
+}
 
-  ClickLine(0);
+TEST_F(WindowTest, ErrorBoxesNamePathsAsTheFileSystemSpellsThem) {
+  // Ω has no Windows-1252 form; ç has one. Neither may turn into a question mark.
+  const std::string missing = (folder / "dump-\u03A9-\u00E7.bin").string();
+  Open(missing);
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Error);
-  EXPECT_EQ(StreamBytes(*form), broken);
+  EXPECT_NE(prompts.messages[0].text.find(missing), std::string::npos) << prompts.messages[0].text;
+}
 
-  const fs::path tree = FreshFolder("broken");
-  prompts.saveAnswers.push_back((tree / "tmp.bin").string());
-  form->Btn_ExtracttAll->click();
-  ASSERT_EQ(prompts.messages.size(), 2u);
-  EXPECT_EQ(prompts.messages[1].icon, MessageIcon::Information);
-  EXPECT_EQ(FileBytes(tree / "broken.bmp"), broken);
-  EXPECT_EQ(FileBytes(tree / "after.txt"), text);
+TEST_F(WindowTest, ClickingTheChosenLineAgainLoadsItAgain) {
+  Open(titanDump);
+  const auto entries = SampleDumps::SampleTitanEntries();
+  ClickLine(1);
+  ClickHexCell(0, 0);
+  QTest::keyClicks(form->QorHex1, "AB");
+  ASSERT_EQ(StreamBytes(*form)[0], 0xAB);
+  ClickLine(1);
+  EXPECT_EQ(StreamBytes(*form), entries[1].content);
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+// A small bitmap stretched to the preview's size shows its pixels, each as a block of its own
+// colour, rather than a blur of them.
+TEST_F(WindowTest, ThePreviewStretchesABitmapByRepeatingItsPixels) {
+  const auto bitmap = SampleDumps::MakeBitmap(3, 3, 7);
+  Open(DirectoryDump("small-bitmap.bin", {{"ponto.bmp", bitmap}}));
+  ClickLine(0);
+  const QImage source = QImage::fromData(bitmap.data(), static_cast<int>(bitmap.size()), "BMP");
+  ASSERT_EQ(source.size(), QSize(3, 3));
+  const QImage shown = form->Image1->grab().toImage();
+  ASSERT_EQ(shown.size(), QSize(161, 225));
+  std::vector<QRgb> colours;
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 3; ++x) {
+      colours.push_back(source.pixel(x, y));
+    }
+  }
+  int blended = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      blended += std::count(colours.begin(), colours.end(), shown.pixel(x, y)) == 0 ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(blended, 0);
+  EXPECT_EQ(shown.pixel(0, 0), source.pixel(0, 0));
+  EXPECT_EQ(shown.pixel(80, 112), source.pixel(1, 1));
+  EXPECT_EQ(shown.pixel(160, 224), source.pixel(2, 2));
+}
+
+// The picture of the offset label of a row of the hex view.
+QImage OffsetLabel(const TQorHex& view, int row) {
+  return view.BackBuffer.copy(0, TQorHex::RowHeight * row, view.HexLeft - 3, TQorHex::RowHeight);
+}
+
+// Each row is labelled with its own offset: one row down, every label moves up a row with its
+// row, and the new last row gets a label of its own.
+TEST_F(WindowTest, TheOffsetLabelsFollowTheirRowsWhenTheViewScrolls) {
+  std::vector<std::uint8_t> counting(1024);
+  for (std::size_t i = 0; i < counting.size(); ++i) {
+    counting[i] = static_cast<std::uint8_t>(i);
+  }
+  Open(DirectoryDump("counting.bin", {{"contagem.bin", counting}}));
+  ClickLine(0);
+  std::vector<QImage> top;  // 00000000 to 000000F0
+  for (int row = 0; row < 16; ++row) {
+    top.push_back(OffsetLabel(*form->QorHex1, row));
+    for (int other = 0; other < row; ++other) {
+      EXPECT_NE(top[row], top[other]) << row << " " << other;
+    }
+  }
+  for (int i = 0; i < 16; ++i) {
+    QTest::keyClick(form->QorHex1, Qt::Key_Down);  // the last one scrolls by a row
+  }
+  ASSERT_EQ(form->QorHex1->TopRow, 1);
+  for (int row = 0; row < 15; ++row) {
+    EXPECT_EQ(OffsetLabel(*form->QorHex1, row), top[row + 1]) << row;
+  }
+  const QImage newLabel = OffsetLabel(*form->QorHex1, 15);  // 00000100
+  EXPECT_EQ(std::count(top.begin(), top.end(), newLabel), 0);
 }
 
 }  // namespace
