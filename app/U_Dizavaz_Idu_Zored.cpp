@@ -47,6 +47,7 @@ QString Ui(const char* utf8) {
 }
 
 constexpr int kListLineHeight = 13;
+constexpr int kProgressFrameMilliseconds = 33;
 
 // Where the window keeps what it remembers between runs (the user's settings folder).
 constexpr const char* kSettingsName = "md4-extrator";
@@ -455,8 +456,9 @@ void TForm1::ShowPreview(bool reportBadBitmap) {
       picture.scaled(Image1->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
 }
 
-// Advances a progress bar by one and repaints it whenever the filled part grows by a pixel,
-// so long loads show their progress without repainting for every cluster.
+// Advances a progress bar by one and repaints it when the filled part has grown by a pixel and
+// the last repaint is a frame old: a long load shows its progress some 30 times a second
+// without paying a repaint for every cluster of a file.
 void TForm1::AdvanceVisibly(QProgressBar* bar) {
   const int span = std::max(1, bar->maximum() - bar->minimum());
   const auto pixels = [bar, span](int value) {
@@ -464,8 +466,10 @@ void TForm1::AdvanceVisibly(QProgressBar* bar) {
   };
   const int before = bar->value();
   bar->setValue(before + 1);
-  if (pixels(bar->value()) != pixels(before)) {
+  if (pixels(bar->value()) != pixels(before) &&
+      (!progressShown_.isValid() || progressShown_.hasExpired(kProgressFrameMilliseconds))) {
     bar->repaint();
+    progressShown_.start();
   }
 }
 

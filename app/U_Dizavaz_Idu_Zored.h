@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -94,4 +95,6 @@ class TForm1 : public QWidget {
   DumpImage Dump;
   // The selected line when the mouse button last went down on the list.
   int rowBeforePress_ = -1;
+  // When a progress bar was last repainted.
+  QElapsedTimer progressShown_;
 };
