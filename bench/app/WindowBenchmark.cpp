@@ -1,7 +1,8 @@
-// "Extrair Tudo..." in the shown window on the sample allocation-table dump: every entry loaded
-// through the selection handler, the list, hex view, preview and progress bars updated, every
-// file written. Runs offscreen unless a display is given (DISPLAY=:n under Xvfb measures the
-// real painting and copying to the screen).
+// The window's long work, shown as a user sees it: "Extrair Tudo..." on the sample
+// allocation-table dump (every entry loaded through the selection handler, the list, hex view,
+// preview and progress bars updated, every file written), and choosing the 16 MiB entry of the
+// full-size sample (its progress bar advancing). Runs offscreen unless a display is given
+// (DISPLAY=:n under Xvfb measures the real painting and copying to the screen).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,9 +10,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "DumpImage.h"
+#include "QorHex.h"
 #include "SampleDumps.h"
 #include "ScriptedPrompts.h"
 #include "U_Dizavaz_Idu_Zored.h"
@@ -35,31 +40,87 @@ void StartApplication() {
   application = new QApplication(argc, argv);  // lives until the process ends
 }
 
-void BM_ExtractAllInTheWindow(benchmark::State& state) {
-  StartApplication();
-  const fs::path folder =
-      fs::temp_directory_path() / ("md4-window-bench-" + std::to_string(::getpid()));
-  fs::create_directories(folder / "out");
-  const std::string dump = (folder / "sample-fat.bin").string();
-  SampleDumps::WriteDump(dump, SampleDumps::MakeSampleFatDump());
+// A shown window with scripted prompts on a dump written into a folder of its own.
+class ShownWindow {
+ public:
+  explicit ShownWindow(const SampleDumps::Bytes& dump)
+      : folder_(fs::temp_directory_path() / ("md4-window-bench-" + std::to_string(::getpid()))) {
+    StartApplication();
+    fs::create_directories(folder_ / "out");
+    SampleDumps::WriteDump(DumpPath(), dump);
+    form_ = std::make_unique<TForm1>();
+    form_->show();
+    shown_ = QTest::qWaitForWindowExposed(form_.get());
+    form_->OpenDump(DumpPath());
+  }
+  ~ShownWindow() {
+    form_.reset();
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  bool Shown() const { return shown_; }
+  TForm1& Form() { return *form_; }
+  std::string DumpPath() const { return (folder_ / "dump.bin").string(); }
+  std::string Output() const { return (folder_ / "out" / "tmp.bin").string(); }
 
   ScriptedPrompts prompts;
-  TForm1 form;
-  form.show();
-  if (!QTest::qWaitForWindowExposed(&form)) {
+
+ private:
+  fs::path folder_;
+  std::unique_ptr<TForm1> form_;
+  bool shown_ = false;
+};
+
+void BM_ExtractAllInTheWindow(benchmark::State& state) {
+  ShownWindow window(SampleDumps::MakeSampleFatDump());
+  if (!window.Shown()) {
     state.SkipWithError("the window was not shown");
     return;
   }
-  form.OpenDump(dump);
   for (auto _ : state) {
-    prompts.saveAnswers.push_back((folder / "out" / "tmp.bin").string());
-    form.Btn_ExtracttAllClick();
+    window.prompts.saveAnswers.push_back(window.Output());
+    window.Form().Btn_ExtracttAllClick();
     QApplication::processEvents();
   }
-  state.counters["entries"] = form.ListBox1->count();
-  state.counters["messages"] = static_cast<double>(prompts.messages.size());
-  fs::remove_all(folder);
+  state.counters["entries"] = window.Form().ListBox1->count();
 }
+
+// The list index of the dump's largest entry.
+int LargestEntry(const std::string& dump) {
+  DumpImage image;
+  image.Open(dump);
+  MemoryStream stream;
+  int largest = 0;
+  std::int64_t largestSize = -1;
+  for (std::size_t i = 0; i < image.Entries().size(); ++i) {
+    image.LoadEntry(static_cast<int>(i), stream);
+    if (stream.Size() > largestSize) {
+      largestSize = stream.Size();
+      largest = static_cast<int>(i);
+    }
+  }
+  return largest;
+}
+
+void BM_ChooseTheLargestEntry(benchmark::State& state) {
+  ShownWindow window(SampleDumps::MakeLargeFatDump());
+  if (!window.Shown()) {
+    state.SkipWithError("the window was not shown");
+    return;
+  }
+  const int largest = LargestEntry(window.DumpPath());
+  QListWidget& list = *window.Form().ListBox1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.setCurrentRow(largest == 0 ? 1 : 0);  // another line first, so choosing is a change
+    state.ResumeTiming();
+    list.setCurrentRow(largest);
+  }
+  state.SetBytesProcessed(state.iterations() * window.Form().QorHex1->FStream()->Size());
+}
+
 BENCHMARK(BM_ExtractAllInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ChooseTheLargestEntry)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
