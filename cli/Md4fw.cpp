@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "IoError.h"
+#include "Version.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ int RunMd4fw(const std::vector<std::string>& arguments, const CommandRegistratio
   ConsoleScope scope(active);
   CLI::App app(kDescription, "md4fw");
   app.footer(kFooter);
+  app.set_version_flag("--version", std::string("md4fw ") + ProgramVersion);
   app.require_subcommand(1);
   registerCommands(app);
   for (CLI::App* command : app.get_subcommands({})) {
@@ -71,7 +73,7 @@ int RunMd4fw(const std::vector<std::string>& arguments, const CommandRegistratio
   try {
     app.parse(reversed);
   } catch (const CLI::Success& success) {
-    return app.exit(success, active.out, active.err);  // --help
+    return app.exit(success, active.out, active.err);  // --help, --version
   } catch (const CLI::ParseError& error) {
     active.err << "md4fw: " << error.what() << "\nRun md4fw --help for more information.\n";
     return ExitUsage;
