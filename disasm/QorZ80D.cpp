@@ -1,6 +1,8 @@
 #include "QorZ80D.h"
 
 #include <array>
+#include <span>
+#include <utility>
 
 #include "DisassemblerProbe.h"
 #include "QorM68000D.h"
@@ -8,8 +10,55 @@
 
 namespace {
 
-// Index in InstructionBytes of the next byte to fetch. No instruction takes more than 4 bytes.
+// Index in InstructionBytes of the next byte FetchByte takes; each call of DisassembleZ80 leaves
+// it after the last byte the instruction took.
 std::uint8_t FetchPosition = 0;
+
+// The fetch cursor over an instruction window. Bytes past the end of the window read as 0: a
+// caller may hand over fewer bytes than an instruction takes. No instruction takes more than 4.
+class Z80Reader {
+ public:
+  explicit Z80Reader(std::span<const std::uint8_t> window, std::uint8_t position = 0)
+      : window_(window), position_(position) {}
+
+  std::uint8_t Byte() {
+    const std::uint8_t value = position_ < window_.size() ? window_[position_] : 0;
+    ++position_;
+    return value;
+  }
+
+  // Little-endian.
+  std::uint16_t Word() {
+    const std::uint8_t low = Byte();
+    const std::uint8_t high = Byte();
+    return static_cast<std::uint16_t>(low | (high << 8));
+  }
+
+  Z80Fields Fields() {
+    const std::uint8_t b = Byte();
+    return Z80Fields{static_cast<std::uint8_t>(b >> 6), static_cast<std::uint8_t>((b >> 3) & 7),
+                     static_cast<std::uint8_t>(b & 7), static_cast<std::uint8_t>((b >> 4) & 3),
+                     static_cast<std::uint8_t>((b >> 3) & 1)};
+  }
+
+  std::uint8_t Position() const { return position_; }
+
+ private:
+  std::span<const std::uint8_t> window_;
+  std::uint8_t position_;
+};
+
+// One fetch from the shared window at FetchPosition; the bytes it takes advance both
+// FetchPosition and InstructionLength.
+template <typename Fetch>
+auto FetchFromWindow(Fetch fetch) {
+  Z80Reader in(InstructionBytes, FetchPosition);
+  const auto value = fetch(in);
+  const auto taken = static_cast<std::uint8_t>(in.Position() - FetchPosition);
+  InstructionLength = static_cast<std::uint8_t>(InstructionLength + taken);
+  FetchPosition = in.Position();
+  return value;
+}
 
 constexpr const char* BadOrUnknown = "bad or unknow opcode";
 
@@ -50,22 +99,22 @@ constexpr const char* A = "A";
 
 // ---- Number and operand texts ----
 
-std::string ByteText() {
-  return HexText(FetchByte(), 2);
+std::string ByteText(Z80Reader& in) {
+  return HexText(in.Byte(), 2);
 }
-std::string WordText() {
-  return HexText(FetchWord(), 4);
+std::string WordText(Z80Reader& in) {
+  return HexText(in.Word(), 4);
 }
 
-std::string RelativeTarget(std::int32_t position) {
-  const auto e = static_cast<std::int8_t>(FetchByte());
+std::string RelativeTarget(Z80Reader& in, std::int32_t position) {
+  const auto e = static_cast<std::int8_t>(in.Byte());
   const std::uint32_t target =
       static_cast<std::uint32_t>(position) + static_cast<std::uint32_t>(e) + 2u;
   return HexText(target, 4);
 }
 
-std::string DisplacementText() {
-  const std::uint8_t d = FetchByte();
+std::string DisplacementText(Z80Reader& in) {
+  const std::uint8_t d = in.Byte();
   std::string text(1, d < 128 ? '+' : '-');
   text += HexText(d < 128 ? d : 256 - d, 3);
   text += 'h';
@@ -78,8 +127,8 @@ std::string BitText(const Z80Fields& f) {
 
 // ---- CB prefix ----
 
-std::string DecodeCB() {
-  const Z80Fields f = SplitFields();
+std::string DecodeCB(Z80Reader& in) {
+  const Z80Fields f = in.Fields();
   switch (f.x) {
     case 0:
       return Format("%s    %s", {RotNames[f.y], Reg8Names[f.z]});
@@ -94,7 +143,7 @@ std::string DecodeCB() {
 
 // ---- ED prefix ----
 
-std::string DecodeEDLine1(const Z80Fields& f) {
+std::string DecodeEDLine1(Z80Reader& in, const Z80Fields& f) {
   switch (f.z) {
     case 0:
       if (f.y == 6)
@@ -108,8 +157,8 @@ std::string DecodeEDLine1(const Z80Fields& f) {
       return Format(f.q == 0 ? "sbc     HL, %s" : "adc     HL, %s", {Reg16Names[f.p]});
     case 3:
       if (f.q == 0)
-        return Format("ld      (z80_%sh), %s", {WordText(), Reg16Names[f.p]});
-      return Format("ld      %s, (z80_%sh)", {Reg16Names[f.p], WordText()});
+        return Format("ld      (z80_%sh), %s", {WordText(in), Reg16Names[f.p]});
+      return Format("ld      %s, (z80_%sh)", {Reg16Names[f.p], WordText(in)});
     case 4:
       return "neg";
     case 5:
@@ -121,10 +170,10 @@ std::string DecodeEDLine1(const Z80Fields& f) {
   }
 }
 
-std::string DecodeED() {
-  const Z80Fields f = SplitFields();
+std::string DecodeED(Z80Reader& in) {
+  const Z80Fields f = in.Fields();
   if (f.x == 1)
-    return DecodeEDLine1(f);
+    return DecodeEDLine1(in, f);
   if (f.x == 2 && f.z <= 3 && f.y >= 4)
     return BlockOpNames[f.y - 4][f.z];
   return BadOrUnknown;
@@ -132,9 +181,9 @@ std::string DecodeED() {
 
 // ---- DD and FD prefixes ----
 
-std::string DecodeIndexedCB(const std::string& r) {
-  const std::string d = DisplacementText();
-  const Z80Fields f = SplitFields();  // z is not looked at
+std::string DecodeIndexedCB(Z80Reader& in, const std::string& r) {
+  const std::string d = DisplacementText(in);
+  const Z80Fields f = in.Fields();  // z is not looked at
   switch (f.x) {
     case 0:
       return Format("%s    (%s%s)", {RotNames[f.y], r, d});
@@ -147,33 +196,33 @@ std::string DecodeIndexedCB(const std::string& r) {
   }
 }
 
-std::string DecodeIndexedLine0(const Z80Fields& f, const std::string& r) {
+std::string DecodeIndexedLine0(Z80Reader& in, const Z80Fields& f, const std::string& r) {
   switch (f.z) {
     case 1:
       if (f.q == 0)
-        return Format("ld      %s, 0%sh", {r, WordText()});
+        return Format("ld      %s, 0%sh", {r, WordText(in)});
       return Format("%s     %s, %s", {"add", r, Reg16Names[f.p]});
     case 2:
       if (f.q == 0)
-        return Format("ld      (z80_%sh), %s", {WordText(), r});
-      return Format("ld      %s, (z80_%sh)", {r, WordText()});
+        return Format("ld      (z80_%sh), %s", {WordText(in), r});
+      return Format("ld      %s, (z80_%sh)", {r, WordText(in)});
     case 3:
       return Format("%s     %s", {IncDecNames[f.q], r});
     case 4:
-      return Format("%s     (%s%s)", {IncDecNames[0], r, DisplacementText()});
+      return Format("%s     (%s%s)", {IncDecNames[0], r, DisplacementText(in)});
     case 5:
-      return Format("%s     (%s%s)", {IncDecNames[1], r, DisplacementText()});
+      return Format("%s     (%s%s)", {IncDecNames[1], r, DisplacementText(in)});
     case 6: {
-      const std::string d = DisplacementText();
-      return Format("ld      (%s%s), 0%sh", {r, d, ByteText()});
+      const std::string d = DisplacementText(in);
+      return Format("ld      (%s%s), 0%sh", {r, d, ByteText(in)});
     }
     default:  // 0 and 7
       return BadOrUnknown;
   }
 }
 
-std::string DecodeIndexedLine1(const Z80Fields& f, const std::string& r) {
-  const std::string d = DisplacementText();
+std::string DecodeIndexedLine1(Z80Reader& in, const Z80Fields& f, const std::string& r) {
+  const std::string d = DisplacementText(in);
   if (f.z != 6)
     return Format("ld      (%s%s), %s", {r, d, Reg8Names[f.z]});
   if (f.y != 6)
@@ -181,35 +230,35 @@ std::string DecodeIndexedLine1(const Z80Fields& f, const std::string& r) {
   return "halt";
 }
 
-std::string DecodeIndexedLine3(const Z80Fields& f, const std::string& r) {
+std::string DecodeIndexedLine3(Z80Reader& in, const Z80Fields& f, const std::string& r) {
   if (f.z == 1)
     return Format("pop     %s", {r});
   if (f.z == 5)
     return Format("push    %s", {r});
   if (f.z == 3 && f.y == 1)
-    return DecodeIndexedCB(r);
+    return DecodeIndexedCB(in, r);
   return BadOrUnknown;
 }
 
 // The fields are not looked at beyond what the forms name, so several encodings share a text.
-std::string DecodeIndexed(int p) {
+std::string DecodeIndexed(Z80Reader& in, int p) {
   const std::string r = IndexRegNames[p / 2];
-  const Z80Fields f = SplitFields();
+  const Z80Fields f = in.Fields();
   switch (f.x) {
     case 0:
-      return DecodeIndexedLine0(f, r);
+      return DecodeIndexedLine0(in, f, r);
     case 1:
-      return DecodeIndexedLine1(f, r);
+      return DecodeIndexedLine1(in, f, r);
     case 2:
-      return Format("%s     A, (%s%s)", {AluNames[f.y], r, DisplacementText()});
+      return Format("%s     A, (%s%s)", {AluNames[f.y], r, DisplacementText(in)});
     default:
-      return DecodeIndexedLine3(f, r);
+      return DecodeIndexedLine3(in, f, r);
   }
 }
 
 // ---- Unprefixed opcodes ----
 
-std::string DecodeLine0(const Z80Fields& f, std::int32_t position) {
+std::string DecodeLine0(Z80Reader& in, const Z80Fields& f, std::int32_t position) {
   switch (f.z) {
     case 0:
       if (f.y == 0)
@@ -217,13 +266,13 @@ std::string DecodeLine0(const Z80Fields& f, std::int32_t position) {
       if (f.y == 1)
         return "ex      AF, AF'";
       if (f.y == 2)
-        return Format("djnz    z80_%sh", {RelativeTarget(position)});
+        return Format("djnz    z80_%sh", {RelativeTarget(in, position)});
       if (f.y == 3)
-        return Format("jr      z80_%sh", {RelativeTarget(position)});
-      return Format("jr      %s, z80_%sh", {CondNames[f.y - 4], RelativeTarget(position)});
+        return Format("jr      z80_%sh", {RelativeTarget(in, position)});
+      return Format("jr      %s, z80_%sh", {CondNames[f.y - 4], RelativeTarget(in, position)});
     case 1:
       if (f.q == 0)
-        return Format("ld      %s, 0%sh", {Reg16Names[f.p], WordText()});
+        return Format("ld      %s, 0%sh", {Reg16Names[f.p], WordText(in)});
       return Format("%s     HL, %s", {"add", Reg16Names[f.p]});
     case 2: {
       if (f.p <= 1) {
@@ -233,8 +282,8 @@ std::string DecodeLine0(const Z80Fields& f, std::int32_t position) {
       }
       const char* reg = f.p == 2 ? HL : A;
       if (f.q == 0)
-        return Format("ld      (z80_%sh), %s", {WordText(), reg});
-      return Format("ld      %s, (z80_%sh)", {reg, WordText()});
+        return Format("ld      (z80_%sh), %s", {WordText(in), reg});
+      return Format("ld      %s, (z80_%sh)", {reg, WordText(in)});
     }
     case 3:
       return Format("%s     %s", {IncDecNames[f.q], Reg16Names[f.p]});
@@ -243,13 +292,13 @@ std::string DecodeLine0(const Z80Fields& f, std::int32_t position) {
     case 5:
       return Format("%s     %s", {IncDecNames[1], Reg8Names[f.y]});
     case 6:
-      return Format("ld      %s, 0%sh", {Reg8Names[f.y], ByteText()});
+      return Format("ld      %s, 0%sh", {Reg8Names[f.y], ByteText(in)});
     default:
       return AccOpNames[f.y];
   }
 }
 
-std::string DecodeLine3(const Z80Fields& f) {
+std::string DecodeLine3(Z80Reader& in, const Z80Fields& f) {
   switch (f.z) {
     case 0:
       return Format("ret     %s", {CondNames[f.y]});
@@ -258,39 +307,39 @@ std::string DecodeLine3(const Z80Fields& f) {
         return Format("pop     %s", {Reg16AFNames[f.p]});
       return ReturnAndJumpTexts[f.p];
     case 2:
-      return Format("jp      %s, z80_%sh", {CondNames[f.y], WordText()});
+      return Format("jp      %s, z80_%sh", {CondNames[f.y], WordText(in)});
     case 3:
       if (f.y == 0)
-        return Format("jp      z80_%sh", {WordText()});
+        return Format("jp      z80_%sh", {WordText(in)});
       if (f.y == 1)
-        return DecodeCB();
+        return DecodeCB(in);
       if (f.y == 2)
-        return Format("out     0%sh, A", {ByteText()});
+        return Format("out     0%sh, A", {ByteText(in)});
       if (f.y == 3)
-        return Format("in      A, 0%sh", {ByteText()});
+        return Format("in      A, 0%sh", {ByteText(in)});
       return ExchangeAndInterruptTexts[f.y - 4];
     case 4:
-      return Format("call    %s, z80_%sh", {CondNames[f.y], WordText()});
+      return Format("call    %s, z80_%sh", {CondNames[f.y], WordText(in)});
     case 5:
       if (f.q == 0)
         return Format("push    %s", {Reg16AFNames[f.p]});
       if (f.p == 0)
-        return Format("call    z80_%sh", {WordText()});
+        return Format("call    z80_%sh", {WordText(in)});
       if (f.p == 2)
-        return DecodeED();
-      return DecodeIndexed(f.p);
+        return DecodeED(in);
+      return DecodeIndexed(in, f.p);
     case 6:
-      return Format("%s     A, 0%sh", {AluNames[f.y], ByteText()});
+      return Format("%s     A, 0%sh", {AluNames[f.y], ByteText(in)});
     default:
       return Format("rst     0%sh", {HexText(8 * f.y, 2)});
   }
 }
 
-std::string Decode(std::int32_t position) {
-  const Z80Fields f = SplitFields();
+std::string Decode(Z80Reader& in, std::int32_t position) {
+  const Z80Fields f = in.Fields();
   switch (f.x) {
     case 0:
-      return DecodeLine0(f, position);
+      return DecodeLine0(in, f, position);
     case 1:
       if (f.y == 6 && f.z == 6)
         return "halt";
@@ -298,37 +347,36 @@ std::string Decode(std::int32_t position) {
     case 2:
       return Format("%s     A, %s", {AluNames[f.y], Reg8Names[f.z]});
     default:
-      return DecodeLine3(f);
+      return DecodeLine3(in, f);
   }
 }
 
 }  // namespace
 
-std::uint8_t FetchByte() {
-  const std::uint8_t value =
-      FetchPosition < InstructionBytes.size() ? InstructionBytes[FetchPosition] : 0;
-  ++FetchPosition;
-  ++InstructionLength;
-  return value;
-}
-
-std::uint16_t FetchWord() {
-  const std::uint8_t low = FetchByte();
-  const std::uint8_t high = FetchByte();
-  return static_cast<std::uint16_t>(low | (high << 8));
-}
-
-Z80Fields SplitFields() {
-  const std::uint8_t b = FetchByte();
-  return Z80Fields{static_cast<std::uint8_t>(b >> 6), static_cast<std::uint8_t>((b >> 3) & 7),
-                   static_cast<std::uint8_t>(b & 7), static_cast<std::uint8_t>((b >> 4) & 3),
-                   static_cast<std::uint8_t>((b >> 3) & 1)};
+DecodedInstruction DecodeInstructionZ80(std::span<const std::uint8_t> window,
+                                        std::int32_t address) {
+  Z80Reader in(window);
+  std::string text = Decode(in, address);
+  return DecodedInstruction{std::move(text), in.Position(), in.Position()};
 }
 
 void DisassembleZ80(std::int32_t position, std::string& text) {
-  FetchPosition = 0;
-  InstructionLength = 0;
-  text = Decode(position);
+  DecodedInstruction decoded = DecodeInstructionZ80(InstructionBytes, position);
+  FetchPosition = decoded.bytesRead;
+  InstructionLength = decoded.length;
+  text = std::move(decoded.text);
+}
+
+std::uint8_t FetchByte() {
+  return FetchFromWindow([](Z80Reader& in) { return in.Byte(); });
+}
+
+std::uint16_t FetchWord() {
+  return FetchFromWindow([](Z80Reader& in) { return in.Word(); });
+}
+
+Z80Fields SplitFields() {
+  return FetchFromWindow([](Z80Reader& in) { return in.Fields(); });
 }
 
 std::uint8_t FetchPositionZ80() {
