@@ -1,6 +1,6 @@
 // The 68000 opcode map: one instruction of a window into text, with the bytes the text read
 // and the length the hex view steps over, which is the bytes read but for the forms of
-// LengthRows.
+// LengthRows. Formats and names are string views, so no length is counted while decoding.
 
 #include "M68000Decoder.h"
 
@@ -50,18 +50,18 @@ std::int64_t Number(std::uint32_t value) {
 // ---- Small texts shared by several lines ----
 
 // Size 3 never reaches a suffix; its entry only keeps the table total.
-constexpr std::array<const char*, 4> SizeSuffixes = {".b", ".w", ".l", ""};
-constexpr std::array<const char*, 2> WordLongSuffixes = {".w", ".l"};
+constexpr std::array<std::string_view, 4> SizeSuffixes = {".b", ".w", ".l", ""};
+constexpr std::array<std::string_view, 2> WordLongSuffixes = {".w", ".l"};
 
-std::string SizeSuffix(int size) {
+std::string_view SizeSuffix(int size) {
   return SizeSuffixes[size];
 }
-std::string WordLongSuffix(int bit) {
+std::string_view WordLongSuffix(int bit) {
   return WordLongSuffixes[bit];
 }
 
 // Conditions 2-15; 0 and 1 depend on the line (see ConditionName).
-constexpr std::array<const char*, 16> ConditionNames = {
+constexpr std::array<std::string_view, 16> ConditionNames = {
     "",   "",   "hi", "ls", "cc", "cs", "ne", "eq",  //
     "vc", "vs", "pl", "mi", "ge", "lt", "gt", "le"};
 
@@ -73,7 +73,7 @@ std::string ConditionName(const Opcode& o) {
       return o.mode == 1 ? "ra" : "f";
     return "sr";
   }
-  return ConditionNames[o.cond];
+  return std::string(ConditionNames[o.cond]);
 }
 
 // The count of addq, subq and the immediate shifts: 1 to 8, with 0 standing for 8.
@@ -100,7 +100,7 @@ std::uint32_t ReadImmediate(M68000Reader& in, int size) {
 
 struct ImmediateRow {
   int group;
-  const char* format;
+  std::string_view format;
   int size;                 // 0 byte, 1 word, 2 long; bit numbers are byte immediates
   std::uint16_t specialOp;  // the opcode that writes specialText in place of the operand
   const char* specialText;
@@ -141,12 +141,12 @@ constexpr std::array<const ImmediateRow*, 64> ImmediateRowOfGroup = [] {
   return table;
 }();
 
-constexpr std::array<const char*, 4> DynamicBitFormats = {"btst    D%.1d, %s", "bchg    D%.1d, %s",
-                                                          "bclr    D%.1d, %s", "bset    D%.1d, %s"};
+constexpr std::array<std::string_view, 4> DynamicBitFormats = {
+    "btst    D%.1d, %s", "bchg    D%.1d, %s", "bclr    D%.1d, %s", "bset    D%.1d, %s"};
 
 std::string DecodeMovep(const Opcode& o, M68000Reader& in) {
   const bool registerToMemory = CBool(Variant::Integer(VariantKind::UInt16, o.op & 0x80));
-  const std::string suffix = WordLongSuffix(Bit(o.op, 6));
+  const std::string_view suffix = WordLongSuffix(Bit(o.op, 6));
   const std::uint16_t displacement = in.Word();
   if (registerToMemory) {
     return Format("movep%-3sD%.1d, #$%.4X(A%.1d)", {suffix, o.rx, displacement, o.ry});
@@ -173,7 +173,7 @@ std::string DecodeLine0(const Opcode& o, M68000Reader& in, std::int32_t) {
 // ---- Lines 1, 2, 3: move ----
 
 struct MoveRow {
-  const char* format;
+  std::string_view format;
   int size;
 };
 
@@ -209,7 +209,7 @@ struct Line4Row {
   std::uint16_t first;
   std::uint16_t last;
   Line4Form form;
-  const char* format;
+  std::string_view format;
   int operandSize;
 };
 
@@ -228,13 +228,13 @@ constexpr std::array<Line4Row, 37> Line4Rows = {{
     {0x4848, 0x487F, Line4Form::Operand, "pea     %s", 2},
     {0x4880, 0x4887, Line4Form::Ext, "ext%-5s%s", 0},
     {0x48C0, 0x48C7, Line4Form::Ext, "ext%-5s%s", 0},
-    {0x4888, 0x48BF, Line4Form::MovemToMemory, nullptr, 0},
-    {0x48C8, 0x48FF, Line4Form::MovemToMemory, nullptr, 0},
+    {0x4888, 0x48BF, Line4Form::MovemToMemory, {}, 0},
+    {0x48C8, 0x48FF, Line4Form::MovemToMemory, {}, 0},
     {0x4A00, 0x4ABF, Line4Form::SizedOperand, "tst%-5s%s", 0},
     {0x4AFC, 0x4AFC, Line4Form::Fixed, "illegal", 0},
     {0x4AC0, 0x4AFF, Line4Form::Operand, "tas.b %s", 0},
     {0x4C00, 0x4C7F, Line4Form::Fixed, BadOpcode, 0},
-    {0x4C80, 0x4CFF, Line4Form::MovemToRegisters, nullptr, 0},
+    {0x4C80, 0x4CFF, Line4Form::MovemToRegisters, {}, 0},
     {0x4E00, 0x4E3F, Line4Form::Fixed, UnknownOpcode, 0},
     {0x4E40, 0x4E4F, Line4Form::TrapVector, "trap    #$%.1X", 0},
     {0x4E50, 0x4E57, Line4Form::RegisterAndWord, "link    A%.1d, #$%.4X", 0},
@@ -257,7 +257,7 @@ constexpr std::array<Line4Row, 37> Line4Rows = {{
 std::string DecodeMovem(const Opcode& o, M68000Reader& in, Line4Form form) {
   const std::uint16_t mask = in.Word();
   const int longSize = Bit(o.op, 6);
-  const std::string suffix = WordLongSuffix(longSize);
+  const std::string_view suffix = WordLongSuffix(longSize);
   const std::string operand = OperandText(in, longSize + 1, o.mode, o.ry);
   const std::string registers = RegisterListText(mask, o.mode);
   if (form == Line4Form::MovemToMemory) {
@@ -269,7 +269,7 @@ std::string DecodeMovem(const Opcode& o, M68000Reader& in, Line4Form form) {
 std::string DecodeLine4Row(const Opcode& o, M68000Reader& in, const Line4Row& row) {
   switch (row.form) {
     case Line4Form::Fixed:
-      return row.format;
+      return std::string(row.format);
     case Line4Form::SizedOperand:
       return Format(row.format, {SizeSuffix(o.size), OperandText(in, o.size, o.mode, o.ry)});
     case Line4Form::Operand:
@@ -311,7 +311,7 @@ std::string DecodeLine4(const Opcode& o, M68000Reader& in, std::int32_t) {
 
 std::string DecodeLine5(const Opcode& o, M68000Reader& in, std::int32_t position) {
   if (o.size != 3) {
-    const char* format = Bit(o.op, 8) ? "subq%-4s#$0%.1d, %s" : "addq%-4s#$0%.1d, %s";
+    const std::string_view format = Bit(o.op, 8) ? "subq%-4s#$0%.1d, %s" : "addq%-4s#$0%.1d, %s";
     return Format(format,
                   {SizeSuffix(o.size), QuickValue(o), OperandText(in, o.size, o.mode, o.ry)});
   }
@@ -362,8 +362,8 @@ struct OpmodeRow {
   std::uint8_t opmodes;  // one bit per opmode the row takes
   int mode;              // the mode the row takes, or AnyMode
   PairForm form;
-  const char* format;
-  const char* suffix;
+  std::string_view format;
+  std::string_view suffix;
   int operandSize;
 };
 
@@ -378,51 +378,51 @@ constexpr std::uint8_t Sizes = Opmodes({0, 1, 2});
 constexpr std::uint8_t ToMemory = Opmodes({4, 5, 6});
 
 constexpr std::array<OpmodeRow, 6> Line8Rows = {{
-    {Sizes, AnyMode, PairForm::SizedToRegister, "or%-6s%s, D%.1d", nullptr, 0},
-    {Opmodes({3}), AnyMode, PairForm::ToRegister, "divu.w  %s, D%.1d", nullptr, 1},
-    {Opmodes({4}), 0, PairForm::RegistersRyRx, "sbcd    D%.1d, D%.1d", nullptr, 0},
-    {Opmodes({4}), 1, PairForm::RegistersRyRx, "sbcd    -(A%.1d), -(A%.1d)", nullptr, 0},
-    {ToMemory, AnyMode, PairForm::SizedFromRegister, "or%-6sD%.1d, %s", nullptr, 0},
-    {Opmodes({7}), AnyMode, PairForm::ToRegister, "divs.w  %s, D%.1d", nullptr, 1},
+    {Sizes, AnyMode, PairForm::SizedToRegister, "or%-6s%s, D%.1d", {}, 0},
+    {Opmodes({3}), AnyMode, PairForm::ToRegister, "divu.w  %s, D%.1d", {}, 1},
+    {Opmodes({4}), 0, PairForm::RegistersRyRx, "sbcd    D%.1d, D%.1d", {}, 0},
+    {Opmodes({4}), 1, PairForm::RegistersRyRx, "sbcd    -(A%.1d), -(A%.1d)", {}, 0},
+    {ToMemory, AnyMode, PairForm::SizedFromRegister, "or%-6sD%.1d, %s", {}, 0},
+    {Opmodes({7}), AnyMode, PairForm::ToRegister, "divs.w  %s, D%.1d", {}, 1},
 }};
 
 constexpr std::array<OpmodeRow, 6> Line9Rows = {{
-    {Sizes, AnyMode, PairForm::SizedToRegister, "sub%-5s%s, D%.1d", nullptr, 0},
+    {Sizes, AnyMode, PairForm::SizedToRegister, "sub%-5s%s, D%.1d", {}, 0},
     {Opmodes({3}), AnyMode, PairForm::SuffixToRegister, "suba%-4s%s, A%.1d", ".w", 1},
-    {ToMemory, 0, PairForm::SizedRegisters, "subx%-4sD%.1d, D%.1d", nullptr, 0},
-    {ToMemory, 1, PairForm::SizedRegisters, "subx%-4s-(A%.1d), -(A%.1d)", nullptr, 0},
-    {ToMemory, AnyMode, PairForm::SizedFromRegister, "sub%-5sD%.1d, %s", nullptr, 0},
+    {ToMemory, 0, PairForm::SizedRegisters, "subx%-4sD%.1d, D%.1d", {}, 0},
+    {ToMemory, 1, PairForm::SizedRegisters, "subx%-4s-(A%.1d), -(A%.1d)", {}, 0},
+    {ToMemory, AnyMode, PairForm::SizedFromRegister, "sub%-5sD%.1d, %s", {}, 0},
     {Opmodes({7}), AnyMode, PairForm::SuffixToRegister, "suba%-4s%s, A%.1d", ".l", 2},
 }};
 
 constexpr std::array<OpmodeRow, 6> LineDRows = {{
-    {Sizes, AnyMode, PairForm::SizedToRegister, "add%-5s%s, D%.1d", nullptr, 0},
+    {Sizes, AnyMode, PairForm::SizedToRegister, "add%-5s%s, D%.1d", {}, 0},
     {Opmodes({3}), AnyMode, PairForm::SuffixToRegister, "adda%-4s%s, A%.1d", ".w", 1},
-    {ToMemory, 0, PairForm::SizedRegisters, "addx%-4sD%.1d, D%.1d", nullptr, 0},
-    {ToMemory, 1, PairForm::SizedRegisters, "addx%-4s-(A%.1d), -(A%.1d)", nullptr, 0},
-    {ToMemory, AnyMode, PairForm::SizedFromRegister, "add%-5sD%.1d, %s", nullptr, 0},
+    {ToMemory, 0, PairForm::SizedRegisters, "addx%-4sD%.1d, D%.1d", {}, 0},
+    {ToMemory, 1, PairForm::SizedRegisters, "addx%-4s-(A%.1d), -(A%.1d)", {}, 0},
+    {ToMemory, AnyMode, PairForm::SizedFromRegister, "add%-5sD%.1d, %s", {}, 0},
     {Opmodes({7}), AnyMode, PairForm::SuffixToRegister, "adda%-4s%s, A%.1d", ".l", 2},
 }};
 
 constexpr std::array<OpmodeRow, 5> LineBRows = {{
-    {Sizes, AnyMode, PairForm::SizedToRegister, "cmp%-5s%s, D%.1d", nullptr, 0},
+    {Sizes, AnyMode, PairForm::SizedToRegister, "cmp%-5s%s, D%.1d", {}, 0},
     {Opmodes({3}), AnyMode, PairForm::SuffixToRegister, "cmpa%-4s%s, A%.1d", ".w", 1},
-    {ToMemory, 1, PairForm::SizedRegisters, "cmpm%-4s(A%.1d)+, (A%.1d)+", nullptr, 0},
-    {ToMemory, AnyMode, PairForm::SizedFromRegister, "eor%-5sD%.1d, %s", nullptr, 0},
+    {ToMemory, 1, PairForm::SizedRegisters, "cmpm%-4s(A%.1d)+, (A%.1d)+", {}, 0},
+    {ToMemory, AnyMode, PairForm::SizedFromRegister, "eor%-5sD%.1d, %s", {}, 0},
     {Opmodes({7}), AnyMode, PairForm::SuffixToRegister, "cmpa%-4s%s, A%.1d", ".l", 2},
 }};
 
 // The first five rows compare bits 8-3 of op; opmode 6 with mode 0 falls through to and.l.
 constexpr std::array<OpmodeRow, 9> LineCRows = {{
-    {Opmodes({4}), 0, PairForm::RegistersRyRx, "abcd    D%.1d, D%.1d", nullptr, 0},
-    {Opmodes({4}), 1, PairForm::RegistersRyRx, "abcd    -(A%.1d), -(A%.1d)", nullptr, 0},
-    {Opmodes({5}), 0, PairForm::RegistersRxRy, "exg.l   D%.1d, D%.1d", nullptr, 0},
-    {Opmodes({5}), 1, PairForm::RegistersRxRy, "exg.l   A%.1d, A%.1d", nullptr, 0},
-    {Opmodes({6}), 1, PairForm::RegistersRxRy, "exg.l   D%.1d, A%.1d", nullptr, 0},
-    {Opmodes({3}), AnyMode, PairForm::ToRegister, "mulu.w  %s, D%.1d", nullptr, 1},
-    {Opmodes({7}), AnyMode, PairForm::ToRegister, "muls.w  %s, D%.1d", nullptr, 1},
-    {ToMemory, AnyMode, PairForm::SizedFromRegister, "and%-5sD%.1d, %s", nullptr, 0},
-    {Sizes, AnyMode, PairForm::SizedToRegister, "and%-5s%s, D%.1d", nullptr, 0},
+    {Opmodes({4}), 0, PairForm::RegistersRyRx, "abcd    D%.1d, D%.1d", {}, 0},
+    {Opmodes({4}), 1, PairForm::RegistersRyRx, "abcd    -(A%.1d), -(A%.1d)", {}, 0},
+    {Opmodes({5}), 0, PairForm::RegistersRxRy, "exg.l   D%.1d, D%.1d", {}, 0},
+    {Opmodes({5}), 1, PairForm::RegistersRxRy, "exg.l   A%.1d, A%.1d", {}, 0},
+    {Opmodes({6}), 1, PairForm::RegistersRxRy, "exg.l   D%.1d, A%.1d", {}, 0},
+    {Opmodes({3}), AnyMode, PairForm::ToRegister, "mulu.w  %s, D%.1d", {}, 1},
+    {Opmodes({7}), AnyMode, PairForm::ToRegister, "muls.w  %s, D%.1d", {}, 1},
+    {ToMemory, AnyMode, PairForm::SizedFromRegister, "and%-5sD%.1d, %s", {}, 0},
+    {Sizes, AnyMode, PairForm::SizedToRegister, "and%-5s%s, D%.1d", {}, 0},
 }};
 
 std::string DecodeOpmodeRow(const Opcode& o, M68000Reader& in, const OpmodeRow& row) {
@@ -432,8 +432,7 @@ std::string DecodeOpmodeRow(const Opcode& o, M68000Reader& in, const OpmodeRow& 
     case PairForm::ToRegister:
       return Format(row.format, {OperandText(in, row.operandSize, o.mode, o.ry), o.rx});
     case PairForm::SuffixToRegister:
-      return Format(row.format, {std::string(row.suffix),
-                                 OperandText(in, row.operandSize, o.mode, o.ry), o.rx});
+      return Format(row.format, {row.suffix, OperandText(in, row.operandSize, o.mode, o.ry), o.rx});
     case PairForm::SizedFromRegister:
       return Format(row.format, {SizeSuffix(o.size), o.rx, OperandText(in, o.size, o.mode, o.ry)});
     case PairForm::SizedRegisters:
@@ -483,7 +482,7 @@ std::string DecodeReserved(const Opcode&, M68000Reader&, std::int32_t) {
 // ---- Line E: shifts and rotates ----
 
 // Indexed by direction (bit 8: right, left), kind (bits 4-3) and count form (bit 5).
-constexpr std::array<std::array<std::array<const char*, 2>, 4>, 2> RegisterShiftFormats = {{
+constexpr std::array<std::array<std::array<std::string_view, 2>, 4>, 2> RegisterShiftFormats = {{
     {{
         {"asr%-5s#$0%.1d, D%.1d", "asr%-5sD%.1d, D%.1d"},
         {"lsr%-5s#$0%.1d, D%.1d", "lsr%-5sD%.1d, D%.1d"},
@@ -499,9 +498,9 @@ constexpr std::array<std::array<std::array<const char*, 2>, 4>, 2> RegisterShift
 }};
 
 // Indexed by bits 10-8; bit 11 is not examined.
-constexpr std::array<const char*, 8> MemoryShiftFormats = {"asr.w   %s", "asl.w   %s", "lsr.w   %s",
-                                                           "lsl.w   %s", "roxr.w  %s", "roxl.w  %s",
-                                                           "ror.w   %s", "rol.w   %s"};
+constexpr std::array<std::string_view, 8> MemoryShiftFormats = {
+    "asr.w   %s", "asl.w   %s", "lsr.w   %s", "lsl.w   %s",
+    "roxr.w  %s", "roxl.w  %s", "ror.w   %s", "rol.w   %s"};
 
 std::string DecodeLineE(const Opcode& o, M68000Reader& in, std::int32_t) {
   if (o.size == 3) {
@@ -509,7 +508,7 @@ std::string DecodeLineE(const Opcode& o, M68000Reader& in, std::int32_t) {
   }
   const int kind = (o.op >> 3) & 3;
   const bool countInRegister = Bit(o.op, 5);
-  const char* format = RegisterShiftFormats[Bit(o.op, 8)][kind][countInRegister];
+  const std::string_view format = RegisterShiftFormats[Bit(o.op, 8)][kind][countInRegister];
   const std::int64_t count = countInRegister ? o.rx : QuickValue(o);
   return Format(format, {SizeSuffix(o.size), count, o.ry});
 }
@@ -558,7 +557,26 @@ constexpr std::array<LengthRow, 14> LengthRows = {{
     {0xF000, 0xF000, 0},  // line F
 }};
 
+constexpr bool EveryLengthRowNamesItsLine() {
+  for (const LengthRow& row : LengthRows) {
+    if ((row.mask >> 12) != 0xF)
+      return false;
+  }
+  return true;
+}
+static_assert(EveryLengthRowNamesItsLine(), "LineHasLengthRows looks rows up by line");
+
+// Whether any row above takes opcodes of a line: most lines have none to look through.
+constexpr std::array<bool, 16> LineHasLengthRows = [] {
+  std::array<bool, 16> lines{};
+  for (const LengthRow& row : LengthRows)
+    lines[row.match >> 12] = true;
+  return lines;
+}();
+
 std::uint8_t LengthOf(std::uint16_t op, std::uint8_t bytesRead) {
+  if (!LineHasLengthRows[op >> 12])
+    return bytesRead;
   for (const LengthRow& row : LengthRows) {
     if ((op & row.mask) == row.match)
       return row.length;

@@ -2,6 +2,7 @@
 // Extension words are consumed from the instruction window in the order the operands are asked.
 
 #include <array>
+#include <string_view>
 
 #include "M68000Operands.h"
 #include "QorM68000D.h"
@@ -10,11 +11,11 @@
 namespace {
 
 // Modes 0-4 need no extension word.
-constexpr std::array<const char*, 5> RegisterModeFormats = {"D%.1d", "A%.1d", "(A%.1d)", "(A%.1d)+",
-                                                            "-(A%.1d)"};
+constexpr std::array<std::string_view, 5> RegisterModeFormats = {"D%.1d", "A%.1d", "(A%.1d)",
+                                                                 "(A%.1d)+", "-(A%.1d)"};
 
 // Mode 6, indexed by bit 15 (address index) and bit 11 (long index) of the extension word.
-constexpr std::array<std::array<const char*, 2>, 2> IndexedFormats = {{
+constexpr std::array<std::array<std::string_view, 2>, 2> IndexedFormats = {{
     {"$%.2X(A%.1d, D%.1d)", "$%.2X(A%.1d, D%.1d.l)"},
     {"$%.2X(A%.1d, A%.1d)", "$%.2X(A%.1d, A%.1d.l)"},
 }};
@@ -38,7 +39,7 @@ std::string PcTarget(const M68000Reader& in, std::int32_t displacement) {
 }
 
 std::string IndexedOperand(int reg, std::uint16_t extension) {
-  const char* format = IndexedFormats[IsSet(extension, 15)][IsSet(extension, 11)];
+  const std::string_view format = IndexedFormats[IsSet(extension, 15)][IsSet(extension, 11)];
   return Format(format, {extension & 0xFF, reg, IndexRegister(extension)});
 }
 
