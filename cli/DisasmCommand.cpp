@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 
 #include "DumpFile.h"
@@ -26,7 +27,10 @@ struct DisasmOptions {
   std::int64_t count = -1;  // instructions to write; -1 runs to the end of the data
 };
 
-using Decoder = void (*)(std::int32_t, std::string&);
+using Decoder = DecodedInstruction (*)(std::span<const std::uint8_t>, std::int32_t);
+
+// The bytes handed to a decoder at a time, as many as the hex view hands over.
+constexpr std::size_t WindowSize = 16;
 
 struct Cpu {
   const char* name;
@@ -36,8 +40,8 @@ struct Cpu {
 };
 
 constexpr std::array<Cpu, 2> Cpus = {{
-    {"68k", Disassemble68K, 2, 10},
-    {"z80", DisassembleZ80, 1, 4},
+    {"68k", DecodeInstruction68K, 2, 10},
+    {"z80", DecodeInstructionZ80, 1, 4},
 }};
 
 const Cpu& CpuNamed(const std::string& name) {
@@ -75,17 +79,17 @@ void Disassemble(const DisasmOptions& options, const CodeBytes& code) {
   const Cpu& cpu = CpuNamed(options.cpu);
   const std::size_t bytesColumn = cpu.longestInstruction * 3 - 1;
   std::ostream& out = CurrentConsole().out;
-  std::string text;
+  std::array<std::uint8_t, WindowSize> window{};
   std::int64_t written = 0;
   for (std::int64_t position = options.offset; position < code.size; ++written) {
     if (options.count >= 0 && written >= options.count)
       break;
-    InstructionBytes.fill(0);  // past the end of the data the decoders see zeros
-    const std::size_t available = code.read(position, InstructionBytes.data());
-    InstructionAddress = static_cast<std::int32_t>(position);
-    cpu.decode(static_cast<std::int32_t>(position), text);
-    const std::size_t step = InstructionLength != 0 ? InstructionLength : cpu.stepForZeroLength;
-    WriteLine(out, position, InstructionBytes.data(), std::min(step, available), bytesColumn, text);
+    const std::size_t available = code.read(position, window.data());
+    // Past the end of the data the decoders read zeros.
+    const DecodedInstruction decoded =
+        cpu.decode(std::span(window.data(), available), static_cast<std::int32_t>(position));
+    const std::size_t step = decoded.length != 0 ? decoded.length : cpu.stepForZeroLength;
+    WriteLine(out, position, window.data(), std::min(step, available), bytesColumn, decoded.text);
     position += static_cast<std::int64_t>(step);
   }
 }
@@ -96,7 +100,7 @@ CodeBytes FileBytes(const std::string& path) {
   code.size = file->Size();
   code.read = [file](std::int64_t position, std::uint8_t* window) {
     file->Seek(position);
-    return file->Read(window, InstructionBytes.size());
+    return file->Read(window, WindowSize);
   };
   return code;
 }
@@ -121,7 +125,7 @@ CodeBytes EntryBytes(const DisasmOptions& options) {
   code.size = stream->Size();
   code.read = [stream](std::int64_t position, std::uint8_t* window) {
     const auto bytes = stream->Bytes().subspan(static_cast<std::size_t>(position));
-    const std::size_t count = std::min(bytes.size(), InstructionBytes.size());
+    const std::size_t count = std::min(bytes.size(), WindowSize);
     std::copy_n(bytes.begin(), count, window);
     return count;
   };
