@@ -10,6 +10,7 @@
 #include "Extraction.h"
 #include "IoError.h"
 #include "Md4fw.h"
+#include "NumberOptions.h"
 #include "OpenDump.h"
 
 namespace {
@@ -115,14 +116,7 @@ void RegisterExtractCommand(CLI::App& app) {
   command
       ->add_option("--entry", options->positions,
                    "extract only entry N (its position in the list, from 1); repeatable")
-      ->check(CLI::Validator(
-          [](const std::string& text) -> std::string {
-            return text.find_first_not_of("0123456789") == std::string::npos &&
-                           text.find_first_not_of('0') != std::string::npos
-                       ? ""
-                       : "entry numbers are list positions, from 1";
-          },
-          "N"));
+      ->transform(ListPosition());
   command->add_flag("-q,--quiet", options->quiet, "print neither progress nor the summary");
   command->callback([options] { Extract(*options); });
 }
