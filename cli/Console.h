@@ -10,6 +10,7 @@ struct Console {
   std::ostream& out;
   std::ostream& err;
   bool errIsTerminal = false;  // progress goes to err only when it is a terminal
+  bool outIsTerminal = false;  // text from a dump goes there without control characters
 };
 
 // The console of the run in progress (set by RunMd4fw).
