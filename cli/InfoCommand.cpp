@@ -9,7 +9,7 @@
 #include "OpenDump.h"
 #include "ParameterTabLayout.h"
 #include "QorSysLib.h"
-#include "TextEncoding.h"
+#include "TerminalText.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ std::size_t CharacterCount(const std::string& utf8) {
 void PrintInfo(const std::string& path) {
   DumpImage image;
   OpenDump(image, path);
-  std::ostream& out = CurrentConsole().out;
+  const Console& console = CurrentConsole();
+  std::ostream& out = console.out;
   const PageGeometry& geometry = image.Geometry();
   out << "Dump:      " << path << '\n'
       << "Size:      " << DumpFile(path).Size() << " bytes\n"
@@ -67,7 +68,7 @@ void PrintInfo(const std::string& path) {
   for (const BootSectorValue& value : image.BootSectorValues()) {
     const std::string caption = CaptionOf(value.controlName);
     out << "  " << caption << std::string(width + 2 - CharacterCount(caption), ' ')
-        << Windows1252ToUtf8(value.text) << '\n';
+        << ShownText(value.text, console.outIsTerminal) << '\n';
   }
 }
 

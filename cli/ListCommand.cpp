@@ -7,6 +7,7 @@
 
 #include "Md4fw.h"
 #include "OpenDump.h"
+#include "TerminalText.h"
 #include "TextEncoding.h"
 
 namespace {
@@ -29,17 +30,18 @@ nlohmann::ordered_json RecordOf(const DumpEntry& entry) {
 void PrintList(const std::string& path, bool json) {
   DumpImage image;
   OpenDump(image, path);
-  std::ostream& out = CurrentConsole().out;
+  const Console& console = CurrentConsole();
   if (json) {
     nlohmann::ordered_json records = nlohmann::ordered_json::array();
     for (const DumpEntry& entry : image.Entries()) {
       records.push_back(RecordOf(entry));
     }
-    out << records.dump(2) << '\n';
+    const std::string text = records.dump(2);
+    console.out << (console.outIsTerminal ? TerminalJson(text) : text) << '\n';
     return;
   }
   for (const DumpEntry& entry : image.Entries()) {
-    out << Windows1252ToUtf8(entry.LineText()) << '\n';
+    console.out << ShownText(entry.LineText(), console.outIsTerminal) << '\n';
   }
 }
 
@@ -53,6 +55,7 @@ void RegisterListCommand(CLI::App& app) {
       "Prints the file list exactly as the window shows it, one entry per line (UTF-8):\n"
       "  allocation table: [ first cluster - file offset ] - name\n"
       "  directory table:  [ file offset - size ] name\n"
+      "Written to a terminal, control characters in names show as '?'.\n"
       "With --json, prints an array of records {position, firstCluster, offset, name, line} or\n"
       "{position, offset, size, name, line}; offsets and sizes are decimal numbers there.");
   command->add_option("DUMP", *path, "the flash dump (*.bin)")->required();
