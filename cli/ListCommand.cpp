@@ -12,7 +12,7 @@
 
 namespace {
 
-nlohmann::ordered_json RecordOf(const DumpEntry& entry) {
+nlohmann::ordered_json RecordOf(const DumpEntry& entry, const EntryExtent& extent) {
   nlohmann::ordered_json record;
   record["position"] = entry.position;
   if (entry.kind == DumpKind::AllocationTable) {
@@ -24,6 +24,8 @@ nlohmann::ordered_json RecordOf(const DumpEntry& entry) {
   }
   record["name"] = Windows1252ToUtf8(entry.name);
   record["line"] = Windows1252ToUtf8(entry.LineText());
+  record["complete"] = extent.Complete();
+  record["available"] = extent.available;
   return record;
 }
 
@@ -33,8 +35,8 @@ void PrintList(const std::string& path, bool json) {
   const Console& console = CurrentConsole();
   if (json) {
     nlohmann::ordered_json records = nlohmann::ordered_json::array();
-    for (const DumpEntry& entry : image.Entries()) {
-      records.push_back(RecordOf(entry));
+    for (std::size_t i = 0; i < image.Entries().size(); ++i) {
+      records.push_back(RecordOf(image.Entries()[i], image.MeasureEntry(i)));
     }
     const std::string text = records.dump(2);
     console.out << (console.outIsTerminal ? TerminalJson(text) : text) << '\n';
@@ -56,8 +58,11 @@ void RegisterListCommand(CLI::App& app) {
       "  allocation table: [ first cluster - file offset ] - name\n"
       "  directory table:  [ file offset - size ] name\n"
       "Written to a terminal, control characters in names show as '?'.\n"
-      "With --json, prints an array of records {position, firstCluster, offset, name, line} or\n"
-      "{position, offset, size, name, line}; offsets and sizes are decimal numbers there.");
+      "With --json, prints an array of records {position, firstCluster, offset, name, line,\n"
+      "complete, available} or {position, offset, size, name, line, complete, available};\n"
+      "offsets and sizes are decimal numbers there. \"complete\" is false for an entry the dump\n"
+      "holds only in part (a dump cut short), and \"available\" gives the bytes of the entry the\n"
+      "dump holds.");
   command->add_option("DUMP", *path, "the flash dump (*.bin)")->required();
   command->add_flag("--json", *json, "print JSON records instead of the list lines");
   command->callback([path, json] { PrintList(*path, *json); });

@@ -29,7 +29,7 @@ struct Outcome {
 Outcome Md4fw(const std::vector<std::string>& arguments) {
   std::ostringstream out;
   std::ostringstream err;
-  const int status = RunMd4fw(arguments, RegisterCommands, Console{out, err, false});
+  const int status = RunMd4fw(arguments, RegisterCommands, Console{out, err, false, false, false});
   return {status, out.str(), err.str()};
 }
 
