@@ -16,6 +16,8 @@
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "DumpMessages.h"
 #include "Extraction.h"
@@ -311,7 +313,7 @@ void TForm1::ListBox1Click() {
   RunHandler([this] { LoadSelectedEntry(true); });
 }
 
-void TForm1::LoadSelectedEntry(bool reportBadBitmap) {
+EntryLoad TForm1::LoadSelectedEntry(bool reportBadBitmap) {
   MemoryStream& stream = *QorHex1->FStream();
   LoadProgress progress;
   progress.start = [this](std::size_t clusters) {
@@ -326,7 +328,7 @@ void TForm1::LoadSelectedEntry(bool reportBadBitmap) {
     ShowMessage(RefusalMessage(load.refusal), MessageIcon::Error);
   }
   if (!load.loaded) {
-    return;
+    return load;
   }
   QorHex1->ResetView();
   stream.Seek(0);
@@ -334,6 +336,7 @@ void TForm1::LoadSelectedEntry(bool reportBadBitmap) {
   if (load.preview) {
     ShowPreview(reportBadBitmap);
   }
+  return load;
 }
 
 void TForm1::ShowPreview(bool reportBadBitmap) {
@@ -380,9 +383,16 @@ void TForm1::Btn_ExtractSelectedClick() {
     if (!path) {
       return;
     }
-    QorHex1->FStream()->SaveToFile(*path);
+    // Saved through the extraction folder, so the dump being read is never replaced.
+    const std::filesystem::path chosen(*path);
+    ExtractionFolder folder(chosen.has_parent_path() ? chosen.parent_path().string() : ".",
+                            Dump.DumpIdentity());
+    const SavedFile saved = folder.SaveAs(chosen.filename().string(), *QorHex1->FStream());
     ShowMessage(Utf8ToWindows1252("Arquivo extraído com sucesso."), MessageIcon::Information);
     Pb_ExtractProgress->setValue(0);
+    if (saved.sidesteppedDump) {
+      ShowWarningIfAny(KeptDumpMessage({saved.path}));
+    }
   });
 }
 
@@ -400,27 +410,47 @@ void TForm1::Btn_ExtracttAllClick() {
     Pb_ExtractProgress->setRange(0, static_cast<int>(entries.size()));
     Pb_ExtractProgress->setValue(0);
 
-    const EntryLoader loadEntry = [this](std::size_t index) -> const MemoryStream& {
+    const EntryLoader loadEntry = [this](std::size_t index) -> LoadedEntry {
       {
         const QSignalBlocker blocker(ListBox1);
         ListBox1->setCurrentRow(static_cast<int>(index));
       }
       ListBox1->repaint();
-      LoadSelectedEntry(false);
-      return *QorHex1->FStream();
+      const EntryLoad load = LoadSelectedEntry(false);
+      return {*QorHex1->FStream(), load.extent};
     };
     const ExtractionProgress progress = [this](std::size_t saved, std::size_t) {
       if (saved > 0) {
         AdvanceVisibly(Pb_ExtractProgress);
       }
     };
-    ExtractAll(folder.empty() ? "." : folder, entries, Dump.Kind(),
-               Ckb_IgnoreDirStructure->isChecked(), loadEntry, progress);
+    const auto written =
+        ExtractAll(folder.empty() ? "." : folder, Dump.DumpIdentity(), entries, Dump.Kind(),
+                   Ckb_IgnoreDirStructure->isChecked(), loadEntry, progress);
     ShowMessage(Utf8ToWindows1252("Arquivos extraídos com sucesso."), MessageIcon::Information);
     Pb_ExtractProgress->setValue(0);
+
+    std::vector<std::string> cutFiles;
+    std::vector<std::string> keptDump;
+    for (const ExtractedFile& file : written) {
+      if (!file.extent.Complete()) {
+        cutFiles.push_back(file.path);
+      }
+      if (file.sidesteppedDump) {
+        keptDump.push_back(file.path);
+      }
+    }
+    ShowWarningIfAny(CutShortMessage(cutFiles));
+    ShowWarningIfAny(KeptDumpMessage(keptDump));
   });
 }
 
 void TForm1::ShowMessage(const std::string& text, MessageIcon icon) {
   CurrentPrompts().MessageBox(std::string(DumpMessageTitle), text, icon);
+}
+
+void TForm1::ShowWarningIfAny(const std::string& text) {
+  if (!text.empty()) {
+    ShowMessage(text, MessageIcon::Warning);
+  }
 }

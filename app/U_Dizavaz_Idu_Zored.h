@@ -68,10 +68,11 @@ class TForm1 : public QWidget {
   void AdaptToImageKind();
   void ClearPreview();
   void ShowPreview(bool reportBadBitmap);
-  void LoadSelectedEntry(bool reportBadBitmap);
+  EntryLoad LoadSelectedEntry(bool reportBadBitmap);
   int SelectedRow() const;
   void AdvanceVisibly(QProgressBar* bar);
   void ShowMessage(const std::string& text, MessageIcon icon);
+  void ShowWarningIfAny(const std::string& text);
   void OpenChosenDump(const std::string& path);
   // Runs a handler to its end; an error ends it and is shown in an error box.
   void RunHandler(const std::function<void()>& handler);

@@ -11,6 +11,7 @@
 
 #include "DumpFile.h"
 #include "Md4fw.h"
+#include "NumberOptions.h"
 #include "OpenDump.h"
 #include "QorM68000D.h"
 #include "QorSysLib.h"
@@ -149,16 +150,17 @@ void RegisterDisasmCommand(CLI::App& app) {
       "are offsets of the same data. An instruction of length 0 (a pattern the decoder does\n"
       "not size, such as \"bad opcode\") advances by 2 bytes for the 68000 and by 1 for the\n"
       "Z80. Bytes past the end of the data are decoded as zeros.\n"
-      "Numbers may be written in decimal or with 0x in hexadecimal.");
+      "--offset and --count may be written in decimal or with 0x in hexadecimal; --entry is a\n"
+      "list position in decimal.");
   command->add_option("FILE", options->path, "the file or flash dump to decode")->required();
   command->add_option("--cpu", options->cpu, "the processor: 68k or z80")
       ->required()
       ->check(CLI::IsMember({"68k", "z80"}));
   command->add_option("--entry", options->entry, "decode entry N of the dump's list (from 1)")
-      ->check(CLI::PositiveNumber);
+      ->transform(ListPosition());
   command->add_option("--offset", options->offset, "start at this offset (default 0)")
-      ->check(CLI::NonNegativeNumber);
+      ->transform(ByteOffset());
   command->add_option("--count", options->count, "write at most N instructions (default: all)")
-      ->check(CLI::NonNegativeNumber);
+      ->transform(InstructionCount());
   command->callback([options] { Run(*options); });
 }

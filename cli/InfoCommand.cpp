@@ -9,7 +9,7 @@
 #include "OpenDump.h"
 #include "ParameterTabLayout.h"
 #include "QorSysLib.h"
-#include "TextEncoding.h"
+#include "TerminalText.h"
 
 namespace {
 
@@ -41,25 +41,36 @@ std::size_t CharacterCount(const std::string& utf8) {
   }));
 }
 
+// A line for every region the dump's geometry needs that runs past the end of the dump.
+void PrintCutRegions(std::ostream& out, const DumpImage& image) {
+  for (const DumpRegion& region : CutRegions(image)) {
+    out << "Cut short: " << CutRegionText(region, image.DumpSize()) << '\n';
+  }
+}
+
 void PrintInfo(const std::string& path) {
   DumpImage image;
   OpenDump(image, path);
-  std::ostream& out = CurrentConsole().out;
+  const Console& console = CurrentConsole();
+  std::ostream& out = console.out;
   const PageGeometry& geometry = image.Geometry();
   out << "Dump:      " << path << '\n'
-      << "Size:      " << DumpFile(path).Size() << " bytes\n"
+      << "Size:      " << image.DumpSize() << " bytes\n"
       << "Kind:      " << KindText(image.Kind()) << '\n'
       << "Pages:     " << geometry.PageSize << " bytes (" << geometry.PageDataSize << " data, "
       << geometry.PageSpareSize << " spare)\n";
   if (image.IsDirectoryTable()) {
     out << "Directory: data-stream offset " << geometry.DirectoryStart << '\n'
         << "Entries:   " << image.Entries().size() << '\n';
+    PrintCutRegions(out, image);
     return;
   }
   out << "Boot sector at file offset " << RegionOffsetText(geometry.BootSectorOffset)
       << "; cluster 0 at data-stream offset " << RegionOffsetText(geometry.DataAreaStart)
       << "; allocation table at file offset " << RegionOffsetText(image.FatOffset()) << '\n'
-      << "Entries:   " << image.Entries().size() << "\n\n";
+      << "Entries:   " << image.Entries().size() << '\n';
+  PrintCutRegions(out, image);
+  out << '\n';
   std::size_t width = 0;
   for (const BootSectorValue& value : image.BootSectorValues()) {
     width = std::max(width, CharacterCount(CaptionOf(value.controlName)));
@@ -67,7 +78,7 @@ void PrintInfo(const std::string& path) {
   for (const BootSectorValue& value : image.BootSectorValues()) {
     const std::string caption = CaptionOf(value.controlName);
     out << "  " << caption << std::string(width + 2 - CharacterCount(caption), ' ')
-        << Windows1252ToUtf8(value.text) << '\n';
+        << ShownText(value.text, console.outIsTerminal) << '\n';
   }
 }
 
@@ -78,7 +89,9 @@ void RegisterInfoCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "info",
       "Shows the kind of the dump, its page geometry and, for an allocation-table image, every "
-      "boot sector field and the file offsets of the volume's regions.");
+      "boot sector field and the file offsets of the volume's regions. A dump shorter than its "
+      "own geometry needs (an allocation table or a data area that runs past its end) gets a "
+      "line \"Cut short:\" for each such region.");
   command->add_option("DUMP", *path, "the flash dump (*.bin)")->required();
   command->callback([path] { PrintInfo(*path); });
 }

@@ -7,11 +7,12 @@
 
 #include "Md4fw.h"
 #include "OpenDump.h"
+#include "TerminalText.h"
 #include "TextEncoding.h"
 
 namespace {
 
-nlohmann::ordered_json RecordOf(const DumpEntry& entry) {
+nlohmann::ordered_json RecordOf(const DumpEntry& entry, const EntryExtent& extent) {
   nlohmann::ordered_json record;
   record["position"] = entry.position;
   if (entry.kind == DumpKind::AllocationTable) {
@@ -23,23 +24,26 @@ nlohmann::ordered_json RecordOf(const DumpEntry& entry) {
   }
   record["name"] = Windows1252ToUtf8(entry.name);
   record["line"] = Windows1252ToUtf8(entry.LineText());
+  record["complete"] = extent.Complete();
+  record["available"] = extent.available;
   return record;
 }
 
 void PrintList(const std::string& path, bool json) {
   DumpImage image;
   OpenDump(image, path);
-  std::ostream& out = CurrentConsole().out;
+  const Console& console = CurrentConsole();
   if (json) {
     nlohmann::ordered_json records = nlohmann::ordered_json::array();
-    for (const DumpEntry& entry : image.Entries()) {
-      records.push_back(RecordOf(entry));
+    for (std::size_t i = 0; i < image.Entries().size(); ++i) {
+      records.push_back(RecordOf(image.Entries()[i], image.MeasureEntry(i)));
     }
-    out << records.dump(2) << '\n';
+    const std::string text = records.dump(2);
+    console.out << (console.outIsTerminal ? TerminalJson(text) : text) << '\n';
     return;
   }
   for (const DumpEntry& entry : image.Entries()) {
-    out << Windows1252ToUtf8(entry.LineText()) << '\n';
+    console.out << ShownText(entry.LineText(), console.outIsTerminal) << '\n';
   }
 }
 
@@ -53,8 +57,12 @@ void RegisterListCommand(CLI::App& app) {
       "Prints the file list exactly as the window shows it, one entry per line (UTF-8):\n"
       "  allocation table: [ first cluster - file offset ] - name\n"
       "  directory table:  [ file offset - size ] name\n"
-      "With --json, prints an array of records {position, firstCluster, offset, name, line} or\n"
-      "{position, offset, size, name, line}; offsets and sizes are decimal numbers there.");
+      "Written to a terminal, control characters in names show as '?'.\n"
+      "With --json, prints an array of records {position, firstCluster, offset, name, line,\n"
+      "complete, available} or {position, offset, size, name, line, complete, available};\n"
+      "offsets and sizes are decimal numbers there. \"complete\" is false for an entry the dump\n"
+      "holds only in part (a dump cut short), and \"available\" gives the bytes of the entry the\n"
+      "dump holds.");
   command->add_option("DUMP", *path, "the flash dump (*.bin)")->required();
   command->add_flag("--json", *json, "print JSON records instead of the list lines");
   command->callback([path, json] { PrintList(*path, *json); });

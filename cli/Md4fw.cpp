@@ -26,7 +26,9 @@ constexpr const char* kDescription =
 
 constexpr const char* kFooter =
     "Exit status: 0 success, 1 failure (the message follows \"md4fw: \" on standard error),\n"
-    "2 usage error.";
+    "2 usage error, 3 finished but the dump is cut short: some entries, or the regions that\n"
+    "hold them, lie past its end (each named in a warning on standard error; the files hold the\n"
+    "bytes the dump has).";
 
 class ConsoleScope {
  public:
@@ -82,5 +84,5 @@ int RunMd4fw(const std::vector<std::string>& arguments, const CommandRegistratio
     active.err << "md4fw: " << error.what() << '\n';
     return ExitFailure;
   }
-  return ExitSuccess;
+  return active.entriesCutShort ? ExitCutShort : ExitSuccess;
 }

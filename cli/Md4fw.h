@@ -12,6 +12,7 @@
 inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitFailure = 1;
 inline constexpr int ExitUsage = 2;
+inline constexpr int ExitCutShort = 3;  // finished, but some entries were cut short
 
 // The subcommands, one file each; main.cpp registers them all.
 void RegisterInfoCommand(CLI::App& app);
@@ -22,6 +23,7 @@ void RegisterDisasmCommand(CLI::App& app);
 using CommandRegistration = std::function<void(CLI::App&)>;
 
 // Parses arguments (without the program name) and runs the chosen subcommand, writing to
-// console. Returns the exit status: 0 success, 1 failure ("md4fw: <message>" on err), 2 usage.
+// console. Returns the exit status: 0 success, 1 failure ("md4fw: <message>" on err), 2 usage,
+// 3 finished but the dump is cut short (each entry or region it lacks named in a warning on err).
 int RunMd4fw(const std::vector<std::string>& arguments, const CommandRegistration& registerCommands,
              const Console& console);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include "FileReplacement.h"
 #include "IoError.h"
 #include "TextEncoding.h"
 
@@ -13,8 +14,8 @@ namespace {
 // An extension longer than this is taken as part of the name when a name must be shortened.
 constexpr std::size_t kMaxKeptExtension = 32;
 
-bool IsUnsafeByte(unsigned char byte) {
-  return byte < 0x20 || byte == 0x7F || byte == '/' || byte == '\\';
+bool IsUnsafeByte(char byte) {
+  return IsControlCharacter(byte) || byte == '/' || byte == '\\';
 }
 
 bool IsUtf8Continuation(char byte) {
@@ -57,7 +58,7 @@ std::string JoinRelative(const std::string& subfolder, const std::string& name) 
 std::string CleanEntryName(std::string_view windows1252Name) {
   std::string name(windows1252Name);
   for (char& c : name) {
-    if (IsUnsafeByte(static_cast<unsigned char>(c))) {
+    if (IsUnsafeByte(c)) {
       c = '_';
     }
   }
@@ -83,7 +84,8 @@ std::string NumberedName(const std::string& cleanName, int copy) {
   return FitName(stem, " (" + std::to_string(copy) + ")", extension);
 }
 
-ExtractionFolder::ExtractionFolder(const std::string& path) : path_(path) {
+ExtractionFolder::ExtractionFolder(const std::string& path, std::optional<FileIdentity> dump)
+    : path_(path), dump_(dump) {
   folder_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_ < 0) {
     throw IoError("Cannot open folder", errno, path);
@@ -124,58 +126,47 @@ int ExtractionFolder::FolderDescriptor(const std::string& subfolder) const {
   return found->second;
 }
 
-std::string ExtractionFolder::ClaimName(const std::string& subfolder,
-                                        const std::string& cleanName) {
+bool ExtractionFolder::IsDump(int folder, const std::string& name,
+                              const std::string& shownPath) const {
+  return dump_ && IdentityAt(folder, name, shownPath) == dump_;
+}
+
+std::string ExtractionFolder::ClaimName(const std::string& subfolder, const std::string& cleanName,
+                                        bool& sidesteppedDump) {
+  const int folder = FolderDescriptor(subfolder);
   for (int copy = 1;; ++copy) {
     std::string candidate = NumberedName(cleanName, copy);
-    if (written_.emplace(subfolder, candidate).second) {
-      return candidate;
+    if (!written_.emplace(subfolder, candidate).second) {
+      continue;  // taken by an earlier entry of this run
     }
+    if (IsDump(folder, candidate, path_ + "/" + JoinRelative(subfolder, candidate))) {
+      sidesteppedDump = true;  // stays claimed, so no later entry lands on the dump either
+      continue;
+    }
+    return candidate;
   }
 }
 
-std::string ExtractionFolder::Save(const std::string& subfolder, std::string_view entryName,
-                                   const MemoryStream& stream) {
+SavedFile ExtractionFolder::Save(const std::string& subfolder, std::string_view entryName,
+                                 const MemoryStream& stream) {
   const int folder = FolderDescriptor(subfolder);
-  const std::string name = ClaimName(subfolder, CleanEntryName(entryName));
-  const std::string relative = JoinRelative(subfolder, name);
-  WriteReplacing(folder, name, path_ + "/" + relative, stream);
-  return relative;
+  SavedFile saved;
+  const std::string name = ClaimName(subfolder, CleanEntryName(entryName), saved.sidesteppedDump);
+  saved.path = JoinRelative(subfolder, name);
+  ReplaceFileAt(folder, name, stream.Bytes(), path_ + "/" + saved.path);
+  return saved;
 }
 
-void ExtractionFolder::WriteReplacing(int folder, const std::string& name,
-                                      const std::string& shownPath, const MemoryStream& stream) {
-  // O_EXCL with O_NOFOLLOW never opens what already stands at the name, a symbolic link
-  // included: whatever is there (a file of an earlier run, a link) is removed first, and only
-  // the link itself goes, never what it points to. A folder in the way cannot be removed this
-  // way and makes the save fail. Something that reappears in between is not written through
-  // either; after a few attempts the save fails.
-  constexpr int kAttempts = 3;
-  int file = -1;
-  for (int attempt = 1; file < 0; ++attempt) {
-    file =
-        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (file >= 0) {
-      break;
-    }
-    if (errno != EEXIST || attempt == kAttempts) {
-      throw IoError("Cannot create file", errno, shownPath);
-    }
-    if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
-      throw IoError("Cannot create file", errno, shownPath);
-    }
+SavedFile ExtractionFolder::SaveAs(const std::string& fileName, const MemoryStream& stream) {
+  SavedFile saved{fileName};
+  if (IsDump(folder_, fileName, path_ + "/" + fileName)) {
+    // Replacing was agreed for a file, not for the dump being read: a free name instead.
+    saved.sidesteppedDump = true;
+    int copy = 2;
+    do {
+      saved.path = NumberedName(fileName, copy++);
+    } while (IdentityAt(folder_, saved.path, path_ + "/" + saved.path).has_value());
   }
-  // A file that cannot be written whole is removed, so no truncated file is left behind.
-  try {
-    stream.WriteTo(file, shownPath);
-  } catch (...) {
-    ::close(file);
-    ::unlinkat(folder, name.c_str(), 0);
-    throw;
-  }
-  if (::close(file) != 0) {
-    const int error = errno;
-    ::unlinkat(folder, name.c_str(), 0);
-    throw IoError("Cannot write file", error, shownPath);
-  }
+  ReplaceFileAt(folder_, saved.path, stream.Bytes(), path_ + "/" + saved.path);
+  return saved;
 }
