@@ -10,6 +10,7 @@ struct Console {
   std::ostream& out;
   std::ostream& err;
   bool errIsTerminal = false;  // progress goes to err only when it is a terminal
+  bool cutShort = false;       // set by a subcommand that finished with something cut short
 };
 
 // The console of the run in progress (set by RunMd4fw).

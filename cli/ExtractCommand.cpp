@@ -11,6 +11,7 @@
 #include "IoError.h"
 #include "Md4fw.h"
 #include "OpenDump.h"
+#include "VolumeCommands.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ struct ExtractOptions {
   std::string folder;
   bool flat = false;
   bool quiet = false;
+  bool tree = false;
   std::vector<int> positions;
 };
 
@@ -108,6 +110,9 @@ void RegisterExtractCommand(CLI::App& app) {
       "itself. --flat puts every file into DIR (directory-table images are always flat).\n"
       "Files left by an earlier run are replaced; two entries of one run with the same name both\n"
       "survive, the later one as \"name (2).ext\". Nothing is ever written outside DIR.\n"
+      "--tree writes instead the FAT volume's own folders and files under their long names,\n"
+      "each file with the size and modification time of its directory entry; damage found on\n"
+      "the way is named in a warning and ends the run with exit status 3.\n"
       "Progress goes to standard error when it is a terminal.");
   command->add_option("DUMP", options->dump, "the flash dump (*.bin)")->required();
   command->add_option("-o,--output", options->folder, "the folder to extract into")->required();
@@ -124,5 +129,16 @@ void RegisterExtractCommand(CLI::App& app) {
           },
           "N"));
   command->add_flag("-q,--quiet", options->quiet, "print neither progress nor the summary");
-  command->callback([options] { Extract(*options); });
+  command
+      ->add_flag("--tree", options->tree,
+                 "write the volume's own folders and long names instead of the list entries")
+      ->excludes("--flat")
+      ->excludes("--entry");
+  command->callback([options] {
+    if (options->tree) {
+      ExtractVolumeTreeCommand(options->dump, options->folder, options->quiet);
+    } else {
+      Extract(*options);
+    }
+  });
 }

@@ -10,6 +10,7 @@
 #include "ParameterTabLayout.h"
 #include "QorSysLib.h"
 #include "TextEncoding.h"
+#include "VolumeImage.h"
 
 namespace {
 
@@ -35,6 +36,25 @@ std::string CaptionOf(std::string_view controlName) {
   return place == kValueBoxPlaces.end() ? std::string(controlName) : OneLine(*place);
 }
 
+// The volume's size from its boot sector and where its data ends in the dump.
+void PrintVolumeExtent(std::ostream& out, const DumpImage& image, std::int64_t dumpSize) {
+  const VolumeImageExtent extent = MeasureVolumeImage(image.Geometry(), image.Boot(), dumpSize);
+  if (!extent.volumeSize) {
+    out << "Volume:    the boot sector gives no size\n";
+    return;
+  }
+  const BootSector& boot = image.Boot();
+  const std::int64_t sectors = *extent.volumeSize / boot.BytesPerSector;
+  out << "Volume:    " << *extent.volumeSize << " bytes (" << sectors << " sectors of "
+      << boot.BytesPerSector << " bytes)\n"
+      << "Data end:  file offset " << RegionOffsetText(extent.dataEnd);
+  if (extent.CutShort()) {
+    out << ", past the end of the dump: it holds " << extent.available << " bytes of the volume\n";
+  } else {
+    out << " (the dump holds the whole volume)\n";
+  }
+}
+
 std::size_t CharacterCount(const std::string& utf8) {
   return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
@@ -46,8 +66,9 @@ void PrintInfo(const std::string& path) {
   OpenDump(image, path);
   std::ostream& out = CurrentConsole().out;
   const PageGeometry& geometry = image.Geometry();
+  const std::int64_t dumpSize = DumpFile(path).Size();
   out << "Dump:      " << path << '\n'
-      << "Size:      " << DumpFile(path).Size() << " bytes\n"
+      << "Size:      " << dumpSize << " bytes\n"
       << "Kind:      " << KindText(image.Kind()) << '\n'
       << "Pages:     " << geometry.PageSize << " bytes (" << geometry.PageDataSize << " data, "
       << geometry.PageSpareSize << " spare)\n";
@@ -59,7 +80,9 @@ void PrintInfo(const std::string& path) {
   out << "Boot sector at file offset " << RegionOffsetText(geometry.BootSectorOffset)
       << "; cluster 0 at data-stream offset " << RegionOffsetText(geometry.DataAreaStart)
       << "; allocation table at file offset " << RegionOffsetText(image.FatOffset()) << '\n'
-      << "Entries:   " << image.Entries().size() << "\n\n";
+      << "Entries:   " << image.Entries().size() << '\n';
+  PrintVolumeExtent(out, image, dumpSize);
+  out << '\n';
   std::size_t width = 0;
   for (const BootSectorValue& value : image.BootSectorValues()) {
     width = std::max(width, CharacterCount(CaptionOf(value.controlName)));

@@ -1,10 +1,12 @@
 // md4fw list DUMP [--json]: the file list, one line per entry as the window shows it (UTF-8), or
 // a JSON array of records.
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 
+#include "DumpVolumeTree.h"
 #include "Md4fw.h"
 #include "OpenDump.h"
 #include "TextEncoding.h"
@@ -26,14 +28,29 @@ nlohmann::ordered_json RecordOf(const DumpEntry& entry) {
   return record;
 }
 
+// The volume path of every first cluster that starts a file or folder of the volume's own tree;
+// none when the volume has no tree that can be read.
+std::map<std::uint32_t, std::string> VolumePaths(const DumpImage& image) {
+  if (image.IsDirectoryTable()) {
+    return {};
+  }
+  const VolumeTree tree = ReadDumpVolumeTree(image, {.checkFiles = false});
+  return tree.Readable() ? VolumePathsByCluster(tree) : std::map<std::uint32_t, std::string>{};
+}
+
 void PrintList(const std::string& path, bool json) {
   DumpImage image;
   OpenDump(image, path);
   std::ostream& out = CurrentConsole().out;
   if (json) {
+    const auto volumePaths = VolumePaths(image);
     nlohmann::ordered_json records = nlohmann::ordered_json::array();
     for (const DumpEntry& entry : image.Entries()) {
       records.push_back(RecordOf(entry));
+      const auto volumePath = volumePaths.find(entry.firstCluster);
+      if (volumePath != volumePaths.end()) {
+        records.back()["volumePath"] = volumePath->second;
+      }
     }
     out << records.dump(2) << '\n';
     return;
@@ -54,7 +71,9 @@ void RegisterListCommand(CLI::App& app) {
       "  allocation table: [ first cluster - file offset ] - name\n"
       "  directory table:  [ file offset - size ] name\n"
       "With --json, prints an array of records {position, firstCluster, offset, name, line} or\n"
-      "{position, offset, size, name, line}; offsets and sizes are decimal numbers there.");
+      "{position, offset, size, name, line}; offsets and sizes are decimal numbers there. An\n"
+      "allocation-table entry whose run starts a file or folder of the volume's own directory\n"
+      "tree also gets its volumePath (see md4fw tree).");
   command->add_option("DUMP", *path, "the flash dump (*.bin)")->required();
   command->add_flag("--json", *json, "print JSON records instead of the list lines");
   command->callback([path, json] { PrintList(*path, *json); });

@@ -21,11 +21,15 @@ constexpr const char* kDescription =
     "                                   chosen ones\n"
     "  md4fw disasm FILE|DUMP --cpu 68k|z80 [--entry N] [--offset N] [--count N]\n"
     "                                   linear disassembly with the hex view's decoders:\n"
-    "                                   offset, bytes, text";
+    "                                   offset, bytes, text\n"
+    "  md4fw image DUMP -o FILE|-       the volume as a plain image, spare bytes removed\n"
+    "  md4fw tree DUMP [--json] [--deleted]\n"
+    "                                   the volume's own folders and files, joined to the list\n"
+    "  md4fw extract DUMP -o DIR --tree the volume's real folders and long names";
 
 constexpr const char* kFooter =
     "Exit status: 0 success, 1 failure (the message follows \"md4fw: \" on standard error),\n"
-    "2 usage error.";
+    "2 usage error, 3 finished but something was cut short or damaged (each named in a warning).";
 
 class ConsoleScope {
  public:
@@ -80,5 +84,5 @@ int RunMd4fw(const std::vector<std::string>& arguments, const CommandRegistratio
     active.err << "md4fw: " << error.what() << '\n';
     return ExitFailure;
   }
-  return ExitSuccess;
+  return active.cutShort ? ExitCutShort : ExitSuccess;
 }

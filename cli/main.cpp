@@ -15,6 +15,8 @@ void RegisterCommands(CLI::App& app) {
   RegisterListCommand(app);
   RegisterExtractCommand(app);
   RegisterDisasmCommand(app);
+  RegisterImageCommand(app);
+  RegisterTreeCommand(app);
 }
 
 }  // namespace
