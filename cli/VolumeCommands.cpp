@@ -19,7 +19,7 @@ std::string ChainEndText(ChainEnd end, std::uint32_t value) {
     case ChainEnd::Bad:
       return "runs into a bad cluster after cluster " + cluster;
     case ChainEnd::PastEnd:
-      return "goes on to cluster " + cluster + ", which the volume does not have";
+      return "reaches cluster " + cluster + ", which the volume does not have";
     case ChainEnd::Unreadable:
       return "leaves the dump: it ends before the table entry of cluster " + cluster;
     case ChainEnd::Ended:
@@ -79,11 +79,14 @@ std::string ProblemText(const VolumeProblem& p) {
     case VolumeProblemKind::FolderSeenBefore:
       return "the folder starts at cluster " + cluster +
              ", which was read already as another folder; not read again";
+    case VolumeProblemKind::FolderCrossLinked:
+      return "the folder's cluster chain runs into cluster " + cluster +
+             ", which another folder holds; read up to there";
     case VolumeProblemKind::InvalidEntry:
       return "entry " + cluster + " of the folder is no valid directory entry; read up to there";
     case VolumeProblemKind::LongNameMismatch:
-      return "the long name before this entry carries another entry's checksum; the short name "
-             "is used";
+      return "the long name before this entry does not belong to it (its checksum differs); the "
+             "short name is used";
     case VolumeProblemKind::LongNameBroken:
       return "the long name before this entry is incomplete or out of order; the short name is "
              "used";

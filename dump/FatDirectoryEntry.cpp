@@ -57,14 +57,15 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
   }
 }
 
+// The lower-case form of the capital letters of ASCII and Latin-1 (the multiplication sign aside).
+char32_t LowerCase(char32_t c) {
+  const bool capital = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+  return capital ? c + 0x20 : c;
+}
+
 void AppendShortNameByte(std::string& out, std::uint8_t byte, bool lowerCase) {
-  if (byte >= 0x80) {
-    AppendUtf8(out, kCodePage850[byte - 0x80]);
-  } else if (lowerCase && byte >= 'A' && byte <= 'Z') {
-    out += static_cast<char>(byte - 'A' + 'a');
-  } else {
-    out += static_cast<char>(byte);
-  }
+  const char32_t c = byte >= 0x80 ? kCodePage850[byte - 0x80] : byte;
+  AppendUtf8(out, lowerCase ? LowerCase(c) : c);
 }
 
 // The bytes of one part of the 8.3 name without the blanks that pad it.
@@ -201,10 +202,12 @@ void LongNameParts::Add(EntryBytes part) {
     units_.assign(static_cast<std::size_t>(ordinal) * kUnitsPerPart, char16_t{0xFFFF});
     checksum_ = part[13];
     expected_ = ordinal;
-  } else if (!started_ || broken_ || ordinal != expected_ || part[13] != checksum_) {
+  } else if (!started_ || broken_ || ordinal != expected_) {
     started_ = true;
     broken_ = true;
     return;
+  } else if (part[13] != checksum_) {
+    mixedChecksums_ = true;
   }
   CopyUnits(part, std::span(units_).subspan(static_cast<std::size_t>(ordinal - 1) * kUnitsPerPart,
                                             kUnitsPerPart));
@@ -217,7 +220,7 @@ LongNameState LongNameParts::Finish(std::uint8_t checksum, std::string& name) {
     state = LongNameState::None;
   } else if (broken_ || expected_ != 0 || units_.empty() || units_[0] == 0) {
     state = LongNameState::Broken;
-  } else if (checksum_ != checksum) {
+  } else if (mixedChecksums_ || checksum_ != checksum) {
     state = LongNameState::Mismatch;
   } else {
     name = NameOf(units_);
@@ -232,6 +235,7 @@ void LongNameParts::Reset() {
   checksum_ = 0;
   started_ = false;
   broken_ = false;
+  mixedChecksums_ = false;
 }
 
 void DeletedLongNameParts::Add(EntryBytes part) {

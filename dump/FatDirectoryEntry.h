@@ -70,8 +70,8 @@ std::uint32_t FileSizeOf(EntryBytes entry);
 enum class LongNameState {
   None,      // no parts: the entry has its short name only
   Valid,     // a complete sequence whose checksum matches the short entry
-  Mismatch,  // a complete sequence that carries another entry's checksum
-  Broken,    // parts missing, out of order or mixed
+  Mismatch,  // a complete sequence with a checksum that is not the short entry's
+  Broken,    // parts missing or out of order
 };
 
 // Gathers the parts of a long name as they come in a directory (the last part first, ordinals
@@ -91,6 +91,7 @@ class LongNameParts {
   std::uint8_t checksum_ = 0;
   bool started_ = false;
   bool broken_ = false;
+  bool mixedChecksums_ = false;
 };
 
 // Gathers the parts of a deleted long name, which have lost their ordinals: they stand in

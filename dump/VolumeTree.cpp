@@ -83,9 +83,19 @@ class TreeReader {
         FollowChain(bytes_, volume_, tree_.nodes[index].firstCluster, clusterLimit + 1);
     std::vector<std::uint8_t> cluster(static_cast<std::size_t>(volume_.clusterSize));
     FolderScan scan;
+    bool crossLinked = false;
     for (std::size_t i = 0; i < chain.clusters.size() && !scan.ended; ++i) {
       if (i == clusterLimit) {
         Report({.kind = VolumeProblemKind::FolderTooLong, .path = path});
+        break;
+      }
+      // Every cluster is read as part of one folder only, so cross-linked folders cannot make
+      // the reading grow beyond the volume.
+      if (!foldersRead_.insert(chain.clusters[i]).second && i > 0) {
+        Report({.kind = VolumeProblemKind::FolderCrossLinked,
+                .path = path,
+                .value = chain.clusters[i]});
+        crossLinked = true;
         break;
       }
       const std::size_t delivered = bytes_.Read(volume_.ClusterOffset(chain.clusters[i]), cluster);
@@ -106,7 +116,7 @@ class TreeReader {
               .path = path,
               .value = static_cast<std::uint32_t>(scan.invalidAt)});
     }
-    if (chain.Broken()) {
+    if (chain.Broken() && !crossLinked) {
       Report({.kind = VolumeProblemKind::FolderChainBroken,
               .path = path,
               .chainEnd = chain.end,
@@ -249,7 +259,7 @@ class TreeReader {
   const VolumeTreeOptions& options_;
   VolumeTree& tree_;
   const FatVolume& volume_;
-  std::set<std::uint32_t> foldersRead_;
+  std::set<std::uint32_t> foldersRead_;  // every cluster read as part of a folder
 };
 
 }  // namespace

@@ -42,6 +42,8 @@ enum class VolumeProblemKind {
   FolderTooLong,      // a folder with more entries than a folder can hold; read up to the limit
   FolderTooDeep,      // a folder nested deeper than MaxFolderDepth: not read
   FolderSeenBefore,   // a folder whose first cluster was read already as another folder: not read
+  FolderCrossLinked,  // a folder's chain runs into a cluster of another folder (value); read up
+                      // to there
   InvalidEntry,       // a folder whose entries stop making sense at entry `value`; read up to it
   LongNameMismatch,   // a long name whose checksum is another entry's: the short name is used
   LongNameBroken,     // the parts of a long name missing or out of order: the short name is used
