@@ -29,7 +29,10 @@ std::string ClusterText(std::uint32_t cluster) {
 std::string PositionsText(const std::vector<int>& positions) {
   std::string text;
   for (const int position : positions) {
-    text += (text.empty() ? "" : ",") + std::to_string(position);
+    if (!text.empty()) {
+      text += ',';
+    }
+    text += std::to_string(position);
   }
   return text.empty() ? "-" : text;
 }
