@@ -46,8 +46,11 @@ std::string FaultText(const VolumeTree& tree, const BootSector& boot) {
     case FatVolumeFault::NoDataArea:
       return "its boot sector gives a volume that ends before its first cluster";
     case FatVolumeFault::RootOutsideVolume:
-      return root + " holds no valid directory: the volume's clusters are 2 to " +
-             std::to_string(std::int64_t{v.clusterCount} + 1);
+      if (v.clusterCount == 0) {
+        return root + " holds no valid directory (the volume has no clusters)";
+      }
+      return root + " holds no valid directory (the volume's clusters are 2 to " +
+             std::to_string(std::int64_t{v.clusterCount} + 1) + ")";
     case FatVolumeFault::RootBeyondDump:
       return root + " lies past the end of the dump";
     case FatVolumeFault::RootNotDirectory:
@@ -69,7 +72,7 @@ std::string ProblemText(const VolumeProblem& p) {
       return "the folder's cluster chain " + ChainEndText(p.chainEnd, p.value) +
              "; read up to there";
     case VolumeProblemKind::FolderBeyondDump:
-      return "the dump ends inside this folder; read up to there";
+      return "the folder lies partly or wholly past the end of the dump; read up to there";
     case VolumeProblemKind::FolderTooLong:
       return "the folder holds more than " + std::to_string(MaxFolderEntries) +
              " entries; read up to there";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -406,6 +407,10 @@ TEST_P(VolumeCommandsTest, ReadsTheVolumeAsItIs) {
     GTEST_SKIP() << missing << " is missing: the volume tests build real FAT32 volumes with "
                  << "dosfstools and mtools (scripts/setup-deps installs them)";
   }
+  // FAT keeps local time: md4fw here and mtools in its own process both read it as UTC, so the
+  // modification times compare whatever zone the machine is set to.
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
   const VolumeCase& c = GetParam();
   const fs::path folder = fs::path(testing::TempDir()) /
                           ("md4-volume-" + std::string(c.name) + "-" + std::to_string(::getpid()));
