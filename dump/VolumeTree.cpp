@@ -27,7 +27,7 @@ class TreeReader {
       return;
     }
     VolumeNode root;
-    root.path = "/";
+    root.path.push_back('/');
     root.directory = true;
     root.attributes = FatAttribute::Directory;
     root.firstCluster = volume_.rootCluster;
