@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "DumpMessages.h"
+#include "DumpVolumeTree.h"
 #include "Extraction.h"
 #include "ExtractionFolder.h"
 #include "ParameterTabLayout.h"
@@ -273,6 +274,7 @@ void TForm1::OpenChosenDump(const std::string& path) {
   const bool listed = ListBox1->count() > 0;
   Btn_ExtracttAll->setEnabled(listed);
   Btn_ExtractSelected->setEnabled(listed);
+  ShowVolumePaths();
 }
 
 void TForm1::AdaptToImageKind() {
@@ -300,6 +302,26 @@ void TForm1::FillFileList() {
     lines << TextToQString(line);
   }
   ListBox1->addItems(lines);
+}
+
+// A line whose run starts a file or folder of the volume's own directory tree shows that path
+// as its tooltip; the line's text stays as it is. A volume without a readable tree shows none.
+void TForm1::ShowVolumePaths() {
+  if (Dump.IsDirectoryTable()) {
+    return;
+  }
+  const VolumeTree tree = ReadDumpVolumeTree(Dump, {.checkFiles = false});
+  if (!tree.Readable()) {
+    return;
+  }
+  const auto paths = VolumePathsByCluster(tree);
+  const auto& entries = Dump.Entries();
+  for (int row = 0; row < ListBox1->count() && row < static_cast<int>(entries.size()); ++row) {
+    const auto path = paths.find(entries[static_cast<std::size_t>(row)].firstCluster);
+    if (path != paths.end()) {
+      ListBox1->item(row)->setToolTip(QString::fromStdString(path->second));
+    }
+  }
 }
 
 // ---- Loading the chosen entry ----

@@ -65,6 +65,7 @@ class TForm1 : public QWidget {
   void CreateFileTab();
   void ShowBootSector();
   void FillFileList();
+  void ShowVolumePaths();
   void AdaptToImageKind();
   void ClearPreview();
   void ShowPreview(bool reportBadBitmap);

@@ -11,8 +11,9 @@ struct Console {
   std::ostream& err;
   bool errIsTerminal = false;  // progress goes to err only when it is a terminal
   bool outIsTerminal = false;  // text from a dump goes there without control characters
-  // Set by a subcommand that finished but could not supply some entries in full (exit status 3).
-  bool entriesCutShort = false;
+  // Set by a subcommand that finished but found something cut short or damaged (exit status 3),
+  // each named in a warning.
+  bool cutShort = false;
 };
 
 // The console of the run in progress (set by RunMd4fw).

@@ -13,6 +13,7 @@
 #include "NumberOptions.h"
 #include "OpenDump.h"
 #include "TerminalText.h"
+#include "VolumeCommands.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ struct ExtractOptions {
   std::string folder;
   bool flat = false;
   bool quiet = false;
+  bool tree = false;
   std::vector<int> positions;
 };
 
@@ -142,7 +144,7 @@ void Extract(const ExtractOptions& options) {
     console.err << '\n';
   }
   NoteKeptDump(written, options, image);
-  console.entriesCutShort = WarnAboutCutParts(written, image);
+  console.cutShort = WarnAboutCutParts(written, image);
   if (!options.quiet) {
     std::int64_t bytes = 0;
     for (const ExtractedFile& file : written) {
@@ -173,6 +175,10 @@ void RegisterExtractCommand(CLI::App& app) {
       "An entry the dump holds only in part (a dump cut short) is saved with the bytes there are\n"
       "and named in a warning, as is every region of the volume the dump ends before; the exit\n"
       "status is then 3.\n"
+      "survive, the later one as \"name (2).ext\". Nothing is ever written outside DIR.\n"
+      "--tree writes instead the FAT volume's own folders and files under their long names,\n"
+      "each file with the size and modification time of its directory entry; damage found on\n"
+      "the way is named in a warning and ends the run with exit status 3.\n"
       "Progress goes to standard error when it is a terminal.");
   command->add_option("DUMP", options->dump, "the flash dump (*.bin)")->required();
   command->add_option("-o,--output", options->folder, "the folder to extract into")->required();
@@ -182,5 +188,16 @@ void RegisterExtractCommand(CLI::App& app) {
                    "extract only entry N (its position in the list, from 1); repeatable")
       ->transform(ListPosition());
   command->add_flag("-q,--quiet", options->quiet, "print neither progress nor the summary");
-  command->callback([options] { Extract(*options); });
+  command
+      ->add_flag("--tree", options->tree,
+                 "write the volume's own folders and long names instead of the list entries")
+      ->excludes("--flat")
+      ->excludes("--entry");
+  command->callback([options] {
+    if (options->tree) {
+      ExtractVolumeTreeCommand(options->dump, options->folder, options->quiet);
+    } else {
+      Extract(*options);
+    }
+  });
 }

@@ -10,6 +10,8 @@
 #include "ParameterTabLayout.h"
 #include "QorSysLib.h"
 #include "TerminalText.h"
+#include "TextEncoding.h"
+#include "VolumeImage.h"
 
 namespace {
 
@@ -33,6 +35,25 @@ std::string CaptionOf(std::string_view controlName) {
       std::find_if(kValueBoxPlaces.begin(), kValueBoxPlaces.end(),
                    [controlName](const ValueBoxPlace& box) { return box.boxName == controlName; });
   return place == kValueBoxPlaces.end() ? std::string(controlName) : OneLine(*place);
+}
+
+// The volume's size from its boot sector and where its data ends in the dump.
+void PrintVolumeExtent(std::ostream& out, const DumpImage& image, std::int64_t dumpSize) {
+  const VolumeImageExtent extent = MeasureVolumeImage(image.Geometry(), image.Boot(), dumpSize);
+  if (!extent.volumeSize) {
+    out << "Volume:    the boot sector gives no size\n";
+    return;
+  }
+  const BootSector& boot = image.Boot();
+  const std::int64_t sectors = *extent.volumeSize / boot.BytesPerSector;
+  out << "Volume:    " << *extent.volumeSize << " bytes (" << sectors << " sectors of "
+      << boot.BytesPerSector << " bytes)\n"
+      << "Data end:  file offset " << RegionOffsetText(extent.dataEnd);
+  if (extent.CutShort()) {
+    out << ", past the end of the dump: it holds " << extent.available << " bytes of the volume\n";
+  } else {
+    out << " (the dump holds the whole volume)\n";
+  }
 }
 
 std::size_t CharacterCount(const std::string& utf8) {
@@ -69,6 +90,7 @@ void PrintInfo(const std::string& path) {
       << "; cluster 0 at data-stream offset " << RegionOffsetText(geometry.DataAreaStart)
       << "; allocation table at file offset " << RegionOffsetText(image.FatOffset()) << '\n'
       << "Entries:   " << image.Entries().size() << '\n';
+  PrintVolumeExtent(out, image, image.DumpSize());
   PrintCutRegions(out, image);
   out << '\n';
   std::size_t width = 0;

@@ -22,13 +22,17 @@ constexpr const char* kDescription =
     "                                   chosen ones\n"
     "  md4fw disasm FILE|DUMP --cpu 68k|z80 [--entry N] [--offset N] [--count N]\n"
     "                                   linear disassembly with the hex view's decoders:\n"
-    "                                   offset, bytes, text";
+    "                                   offset, bytes, text\n"
+    "  md4fw image DUMP -o FILE|-       the volume as a plain image, spare bytes removed\n"
+    "  md4fw tree DUMP [--json] [--deleted]\n"
+    "                                   the volume's own folders and files, joined to the list\n"
+    "  md4fw extract DUMP -o DIR --tree the volume's real folders and long names";
 
 constexpr const char* kFooter =
     "Exit status: 0 success, 1 failure (the message follows \"md4fw: \" on standard error),\n"
-    "2 usage error, 3 finished but the dump is cut short: some entries, or the regions that\n"
-    "hold them, lie past its end (each named in a warning on standard error; the files hold the\n"
-    "bytes the dump has).";
+    "2 usage error, 3 finished but the dump is cut short (entries, or the regions that hold\n"
+    "them, lie past its end) or the volume's own directories are damaged; each is named in a\n"
+    "warning on standard error, and the files hold the bytes the dump has.";
 
 class ConsoleScope {
  public:
@@ -84,5 +88,5 @@ int RunMd4fw(const std::vector<std::string>& arguments, const CommandRegistratio
     active.err << "md4fw: " << error.what() << '\n';
     return ExitFailure;
   }
-  return active.entriesCutShort ? ExitCutShort : ExitSuccess;
+  return active.cutShort ? ExitCutShort : ExitSuccess;
 }

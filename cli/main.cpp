@@ -17,6 +17,8 @@ void RegisterCommands(CLI::App& app) {
   RegisterListCommand(app);
   RegisterExtractCommand(app);
   RegisterDisasmCommand(app);
+  RegisterImageCommand(app);
+  RegisterTreeCommand(app);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ std::int64_t ClusterFileOffset(const PageGeometry& geometry, std::uint32_t clust
 
 // What the assembly of chain delivers from a dump of dumpSize bytes: every cluster up to the
 // first that starts beyond the end, as far as the dump holds its bytes.
-EntryExtent ChainExtent(const ClusterChain& chain, const PageGeometry& geometry,
+EntryExtent ChainExtent(const ClusterList& chain, const PageGeometry& geometry,
                         std::int64_t dumpSize) {
   EntryExtent extent;
   extent.promised = static_cast<std::int64_t>(chain.clusters.size()) * ClusterSize;
@@ -76,9 +76,9 @@ void ApplyCorrection(const std::string& name, MemoryStream& stream) {
 
 }  // namespace
 
-ClusterChain CollectClusters(DumpReader& reader, const PageGeometry& geometry,
-                             const BootSector& bootSector, std::uint32_t firstCluster) {
-  ClusterChain chain{{firstCluster}, true};
+ClusterList CollectClusters(DumpReader& reader, const PageGeometry& geometry,
+                            const BootSector& bootSector, std::uint32_t firstCluster) {
+  ClusterList chain{{firstCluster}, true};
   auto& clusters = chain.clusters;
   const std::int64_t entryPosition = geometry.DataToFileOffset(
       std::int64_t{bootSector.ReservedSectors} * bootSector.BytesPerSector +
@@ -117,7 +117,7 @@ EntryLoad LoadChainEntry(DumpReader& reader, const PageGeometry& geometry,
                          const BootSector& bootSector, const DumpEntry& entry, MemoryStream& stream,
                          const LoadProgress& progress) {
   const std::int64_t dumpSize = reader.Size();
-  const ClusterChain chain = CollectClusters(reader, geometry, bootSector, entry.firstCluster);
+  const ClusterList chain = CollectClusters(reader, geometry, bootSector, entry.firstCluster);
 
   stream.Clear();
   if (progress.start) {

@@ -63,13 +63,13 @@ struct EntryLoad {
 // consecutive allocation-table entries from its own entry on, up to but not including the first
 // end-of-chain entry. Collecting stops at the end of the file, and never collects more clusters
 // than the dump can hold; either leaves the chain open.
-struct ClusterChain {
+struct ClusterList {
   std::vector<std::uint32_t> clusters;
   bool open = false;  // no end-of-chain entry was reached
 };
 // The dump must be open.
-ClusterChain CollectClusters(DumpReader& reader, const PageGeometry& geometry,
-                             const BootSector& bootSector, std::uint32_t firstCluster);
+ClusterList CollectClusters(DumpReader& reader, const PageGeometry& geometry,
+                            const BootSector& bootSector, std::uint32_t firstCluster);
 
 // Assembles an allocation-table entry into stream (emptied first): every cluster of its list,
 // 1024 bytes each, spare bytes dropped; a cluster that starts beyond the end of the dump ends

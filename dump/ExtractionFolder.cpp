@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -16,6 +17,13 @@ constexpr std::size_t kMaxKeptExtension = 32;
 
 bool IsUnsafeByte(char byte) {
   return IsControlCharacter(byte) || byte == '/' || byte == '\\';
+}
+
+// The same test for a byte of UTF-8 text: only its single-byte characters can be separators or
+// C0 and DEL controls (its C1 controls are two bytes long, see IsC1Control).
+bool IsUnsafeUtf8Byte(char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  return value < 0x20 || value == 0x7F || byte == '/' || byte == '\\';
 }
 
 bool IsUtf8Continuation(char byte) {
@@ -53,6 +61,29 @@ std::string JoinRelative(const std::string& subfolder, const std::string& name) 
   return subfolder.empty() ? name : subfolder + "/" + name;
 }
 
+// A C1 control character in UTF-8: U+0080 to U+009F, the bytes C2 80 to C2 9F.
+bool IsC1Control(std::string_view text, std::size_t at) {
+  return static_cast<unsigned char>(text[at]) == 0xC2 && at + 1 < text.size() &&
+         static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+         static_cast<unsigned char>(text[at + 1]) < 0xA0;
+}
+
+// The cleaning both kinds of names share, once the name is UTF-8: a dot or an empty name is
+// no name, leading dots hide or climb, and the name must fit.
+std::string FinishCleanName(std::string name) {
+  if (name.empty() || name == "." || name == "..") {
+    return "_";
+  }
+  for (std::size_t i = 0; i < name.size() && name[i] == '.'; ++i) {
+    name[i] = '_';
+  }
+  if (name.size() <= MaxFileNameBytes) {
+    return name;
+  }
+  const auto [stem, extension] = SplitExtension(name);
+  return FitName(stem, "", extension);
+}
+
 }  // namespace
 
 std::string CleanEntryName(std::string_view windows1252Name) {
@@ -74,6 +105,20 @@ std::string CleanEntryName(std::string_view windows1252Name) {
   }
   const auto [stem, extension] = SplitExtension(utf8);
   return FitName(stem, "", extension);
+}
+
+std::string CleanVolumeName(std::string_view utf8Name) {
+  std::string name;
+  for (std::size_t i = 0; i < utf8Name.size(); ++i) {
+    if (IsC1Control(utf8Name, i)) {
+      name += '_';
+      ++i;
+    } else {
+      const char c = utf8Name[i];
+      name += IsUnsafeUtf8Byte(c) ? '_' : c;
+    }
+  }
+  return FinishCleanName(std::move(name));
 }
 
 std::string NumberedName(const std::string& cleanName, int copy) {
@@ -149,12 +194,61 @@ std::string ExtractionFolder::ClaimName(const std::string& subfolder, const std:
 
 SavedFile ExtractionFolder::Save(const std::string& subfolder, std::string_view entryName,
                                  const MemoryStream& stream) {
+  return SaveClean(subfolder, CleanEntryName(entryName), stream);
+}
+
+SavedFile ExtractionFolder::SaveNamed(const std::string& folder, std::string_view utf8Name,
+                                      const MemoryStream& stream) {
+  return SaveClean(folder, CleanVolumeName(utf8Name), stream);
+}
+
+SavedFile ExtractionFolder::SaveClean(const std::string& subfolder, const std::string& cleanName,
+                                      const MemoryStream& stream) {
   const int folder = FolderDescriptor(subfolder);
   SavedFile saved;
-  const std::string name = ClaimName(subfolder, CleanEntryName(entryName), saved.sidesteppedDump);
+  const std::string name = ClaimName(subfolder, cleanName, saved.sidesteppedDump);
   saved.path = JoinRelative(subfolder, name);
   ReplaceFileAt(folder, name, stream.Bytes(), path_ + "/" + saved.path);
   return saved;
+}
+
+std::string ExtractionFolder::OpenNamedFolder(const std::string& parent,
+                                              std::string_view utf8Name) {
+  const int parentFolder = FolderDescriptor(parent);
+  bool sidesteppedDump = false;  // a folder is never the dump: mkdirat fails on it
+  const std::string name = ClaimName(parent, CleanVolumeName(utf8Name), sidesteppedDump);
+  const std::string relative = JoinRelative(parent, name);
+  const std::string shownPath = path_ + "/" + relative;
+  if (::mkdirat(parentFolder, name.c_str(), 0777) != 0 && errno != EEXIST) {
+    throw IoError("Cannot create folder", errno, shownPath);
+  }
+  // O_NOFOLLOW: a link standing where the folder goes is never entered.
+  const int descriptor =
+      ::openat(parentFolder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) {
+    throw IoError("Cannot create folder", errno == ELOOP ? ENOTDIR : errno, shownPath);
+  }
+  subfolders_.emplace(relative, descriptor);
+  return relative;
+}
+
+void ExtractionFolder::CloseFolder(const std::string& folder) {
+  const auto found = subfolders_.find(folder);
+  if (found != subfolders_.end()) {
+    ::close(found->second);
+    subfolders_.erase(found);
+  }
+}
+
+void ExtractionFolder::SetModificationTime(const std::string& relativePath,
+                                           std::int64_t unixSeconds) {
+  const std::size_t slash = relativePath.rfind('/');
+  const std::string parent = slash == std::string::npos ? "" : relativePath.substr(0, slash);
+  const std::string name = relativePath.substr(slash == std::string::npos ? 0 : slash + 1);
+  const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(unixSeconds), 0}};
+  if (::utimensat(FolderDescriptor(parent), name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    throw IoError("Cannot set the modification time of", errno, path_ + "/" + relativePath);
+  }
 }
 
 SavedFile ExtractionFolder::SaveAs(const std::string& fileName, const MemoryStream& stream) {

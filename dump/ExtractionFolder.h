@@ -21,6 +21,10 @@ inline constexpr std::size_t MaxFileNameBytes = 255;
 // keeping its extension.
 std::string CleanEntryName(std::string_view windows1252Name);
 
+// The same for a name read from a volume's own directory, which is UTF-8 already; C1 control
+// characters (U+0080 to U+009F) become '_' as well.
+std::string CleanVolumeName(std::string_view utf8Name);
+
 // The cleaned name with a run's duplicate suffix: copy 1 is the name itself, copy n (n >= 2)
 // is "stem (n).ext"; the result still fits MaxFileNameBytes.
 std::string NumberedName(const std::string& cleanName, int copy);
@@ -70,7 +74,25 @@ class ExtractionFolder {
   // takes the first numbered name that is free. Throws IoError.
   SavedFile SaveAs(const std::string& fileName, const MemoryStream& stream);
 
+  // Folders and files named by a volume's own directory (UTF-8 names), at any depth:
+  // Opens a folder inside parent ("" is the chosen folder; any other must have been opened with
+  // OpenNamedFolder), creating it when missing, under its cleaned name, numbered when a file or
+  // folder of this run took that name in parent already. Returns its path relative to the chosen
+  // folder, which names it in the other calls. Throws IoError when it cannot be created or
+  // opened, or a link or a file stands in its place.
+  std::string OpenNamedFolder(const std::string& parent, std::string_view utf8Name);
+  // Lets go of a folder opened with OpenNamedFolder once nothing more goes into it.
+  void CloseFolder(const std::string& folder);
+  // Saves the whole stream as Save does, under the cleaned UTF-8 name.
+  SavedFile SaveNamed(const std::string& folder, std::string_view utf8Name,
+                      const MemoryStream& stream);
+  // Sets the modification time of a file or folder this run wrote, given by the path Save,
+  // SaveNamed or OpenNamedFolder returned; its folder must still be open. Never follows a link.
+  void SetModificationTime(const std::string& relativePath, std::int64_t unixSeconds);
+
  private:
+  SavedFile SaveClean(const std::string& subfolder, const std::string& cleanName,
+                      const MemoryStream& stream);
   int FolderDescriptor(const std::string& subfolder) const;
   bool IsDump(int folder, const std::string& name, const std::string& shownPath) const;
   std::string ClaimName(const std::string& subfolder, const std::string& cleanName,

@@ -53,7 +53,7 @@ class ChainLoad {
     return LoadChainEntry(reader_, AllocationTableGeometry(), Boot(), entry, stream, progress);
   }
   std::vector<std::uint32_t> Clusters(std::uint32_t first) { return Chain(first).clusters; }
-  ClusterChain Chain(std::uint32_t first) {
+  ClusterList Chain(std::uint32_t first) {
     return CollectClusters(reader_, AllocationTableGeometry(), Boot(), first);
   }
   EntryExtent Measure(const DumpEntry& entry) {
