@@ -399,6 +399,11 @@ const VolumeCase kCases[] = {
      nullptr, 0},
 };
 
+// A case shows as its name in test listings.
+void PrintTo(const VolumeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class VolumeCommandsTest : public testing::TestWithParam<VolumeCase> {};
 
 TEST_P(VolumeCommandsTest, ReadsTheVolumeAsItIs) {
