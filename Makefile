@@ -1,10 +1,11 @@
 # The two set-up commands are `make run` and `make test`; see README.md.
-.PHONY: all deps build run test bench bench-build fuzz fuzz-build format clean
+.PHONY: all deps build run test bench bench-build fuzz fuzz-build package format clean
 
 BUILD      ?= build
 TEST_BUILD ?= build-test
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
+PACKAGE_BUILD ?= build-package
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
@@ -40,8 +41,11 @@ fuzz-build: deps
 	  -DMD4_TESTS=OFF -DMD4_WITH_QT=OFF -DMD4_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
+package: deps
+	@scripts/build-package $(PACKAGE_BUILD) $(JOBS)
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

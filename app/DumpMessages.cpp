@@ -2,6 +2,13 @@
 
 #include "TextEncoding.h"
 
+namespace {
+
+// How many files the warning names; the rest are counted.
+constexpr std::size_t kNamesShown = 5;
+
+}  // namespace
+
 std::string RefusalMessage(LoadRefusal refusal) {
   switch (refusal) {
     case LoadRefusal::EmptyList:
@@ -14,4 +21,38 @@ std::string RefusalMessage(LoadRefusal refusal) {
       break;
   }
   return {};
+}
+
+std::string CutShortMessage(const std::vector<std::string>& cutFiles) {
+  if (cutFiles.empty()) {
+    return {};
+  }
+  std::string text = cutFiles.size() == 1
+                         ? "1 arquivo foi extraído incompleto: a imagem da ROM termina antes do "
+                           "fim dele."
+                         : std::to_string(cutFiles.size()) +
+                               " arquivos foram extraídos incompletos: a imagem da ROM termina "
+                               "antes do fim deles.";
+  text += "\n";
+  for (std::size_t i = 0; i < cutFiles.size() && i < kNamesShown; ++i) {
+    text += "\n" + cutFiles[i];
+  }
+  if (cutFiles.size() > kNamesShown) {
+    text += "\n... e mais " + std::to_string(cutFiles.size() - kNamesShown) + ".";
+  }
+  return Utf8ToWindows1252(text);
+}
+
+std::string KeptDumpMessage(const std::vector<std::string>& savedAs) {
+  if (savedAs.empty()) {
+    return {};
+  }
+  std::string names;
+  for (const std::string& name : savedAs) {
+    names += (names.empty() ? "\"" : ", \"") + name + "\"";
+  }
+  return Utf8ToWindows1252(
+      "A imagem da ROM aberta tem o nome de um arquivo extraído e não foi substituída; o arquivo "
+      "foi salvo como " +
+      names + ".");
 }

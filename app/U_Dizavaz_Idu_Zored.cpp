@@ -23,8 +23,11 @@
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "DumpMessages.h"
+#include "DumpVolumeTree.h"
 #include "Extraction.h"
 #include "ExtractionFolder.h"
 #include "ParameterTabLayout.h"
@@ -362,6 +365,7 @@ void TForm1::OpenChosenDump(const std::string& path) {
   const bool listed = ListBox1->count() > 0;
   Btn_ExtracttAll->setEnabled(listed);
   Btn_ExtractSelected->setEnabled(listed);
+  ShowVolumePaths();
 }
 
 void TForm1::AdaptToImageKind() {
@@ -391,6 +395,26 @@ void TForm1::FillFileList() {
   ListBox1->addItems(lines);
 }
 
+// A line whose run starts a file or folder of the volume's own directory tree shows that path
+// as its tooltip; the line's text stays as it is. A volume without a readable tree shows none.
+void TForm1::ShowVolumePaths() {
+  if (Dump.IsDirectoryTable()) {
+    return;
+  }
+  const VolumeTree tree = ReadDumpVolumeTree(Dump, {.checkFiles = false});
+  if (!tree.Readable()) {
+    return;
+  }
+  const auto paths = VolumePathsByCluster(tree);
+  const auto& entries = Dump.Entries();
+  for (int row = 0; row < ListBox1->count() && row < static_cast<int>(entries.size()); ++row) {
+    const auto path = paths.find(entries[static_cast<std::size_t>(row)].firstCluster);
+    if (path != paths.end()) {
+      ListBox1->item(row)->setToolTip(QString::fromStdString(path->second));
+    }
+  }
+}
+
 // ---- Loading the chosen entry ----
 
 int TForm1::SelectedRow() const {
@@ -417,7 +441,7 @@ void TForm1::ListBox1Pressed(int row) {
   }
 }
 
-void TForm1::LoadSelectedEntry(bool reportBadBitmap) {
+EntryLoad TForm1::LoadSelectedEntry(bool reportBadBitmap) {
   MemoryStream& stream = *QorHex1->FStream();
   LoadProgress progress;
   progress.start = [this](std::size_t clusters) {
@@ -432,7 +456,7 @@ void TForm1::LoadSelectedEntry(bool reportBadBitmap) {
     ShowMessage(RefusalMessage(load.refusal), MessageIcon::Error);
   }
   if (!load.loaded) {
-    return;
+    return load;
   }
   QorHex1->ResetView();
   stream.Seek(0);
@@ -440,6 +464,7 @@ void TForm1::LoadSelectedEntry(bool reportBadBitmap) {
   if (load.preview) {
     ShowPreview(reportBadBitmap);
   }
+  return load;
 }
 
 void TForm1::ShowPreview(bool reportBadBitmap) {
@@ -493,9 +518,16 @@ void TForm1::Btn_ExtractSelectedClick() {
       return;
     }
     RememberFolder(*path);
-    QorHex1->FStream()->SaveToFile(*path);
+    // Saved through the extraction folder, so the dump being read is never replaced.
+    const std::filesystem::path chosen(*path);
+    ExtractionFolder folder(chosen.has_parent_path() ? chosen.parent_path().string() : ".",
+                            Dump.DumpIdentity());
+    const SavedFile saved = folder.SaveAs(chosen.filename().string(), *QorHex1->FStream());
     ShowMessage(Utf8ToWindows1252("Arquivo extraído com sucesso."), MessageIcon::Information);
     Pb_ExtractProgress->setValue(0);
+    if (saved.sidesteppedDump) {
+      ShowWarningIfAny(KeptDumpMessage({saved.path}));
+    }
   });
 }
 
@@ -516,30 +548,50 @@ void TForm1::Btn_ExtracttAllClick() {
     Pb_ExtractProgress->setRange(0, static_cast<int>(entries.size()));
     Pb_ExtractProgress->setValue(0);
 
-    const EntryLoader loadEntry = [this](std::size_t index) -> const MemoryStream& {
+    const EntryLoader loadEntry = [this](std::size_t index) -> LoadedEntry {
       {
         const QSignalBlocker blocker(ListBox1);
         ListBox1->setCurrentRow(static_cast<int>(index));
       }
       ListBox1->repaint();
-      LoadSelectedEntry(false);
+      const EntryLoad load = LoadSelectedEntry(false);
       // The view and the preview show each entry as it is loaded, not only the last one.
       QorHex1->repaint();
       Image1->repaint();
-      return *QorHex1->FStream();
+      return {*QorHex1->FStream(), load.extent};
     };
     const ExtractionProgress progress = [this](std::size_t saved, std::size_t) {
       if (saved > 0) {
         AdvanceVisibly(Pb_ExtractProgress);
       }
     };
-    ExtractAll(folder.empty() ? "." : folder, entries, Dump.Kind(),
-               Ckb_IgnoreDirStructure->isChecked(), loadEntry, progress);
+    const auto written =
+        ExtractAll(folder.empty() ? "." : folder, Dump.DumpIdentity(), entries, Dump.Kind(),
+                   Ckb_IgnoreDirStructure->isChecked(), loadEntry, progress);
     ShowMessage(Utf8ToWindows1252("Arquivos extraídos com sucesso."), MessageIcon::Information);
     Pb_ExtractProgress->setValue(0);
+
+    std::vector<std::string> cutFiles;
+    std::vector<std::string> keptDump;
+    for (const ExtractedFile& file : written) {
+      if (!file.extent.Complete()) {
+        cutFiles.push_back(file.path);
+      }
+      if (file.sidesteppedDump) {
+        keptDump.push_back(file.path);
+      }
+    }
+    ShowWarningIfAny(CutShortMessage(cutFiles));
+    ShowWarningIfAny(KeptDumpMessage(keptDump));
   });
 }
 
 void TForm1::ShowMessage(const std::string& text, MessageIcon icon) {
   CurrentPrompts().MessageBox(std::string(DumpMessageTitle), text, icon);
+}
+
+void TForm1::ShowWarningIfAny(const std::string& text) {
+  if (!text.empty()) {
+    ShowMessage(text, MessageIcon::Warning);
+  }
 }

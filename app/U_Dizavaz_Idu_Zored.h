@@ -77,14 +77,16 @@ class TForm1 : public QWidget {
   void SetTabOrder();
   void ShowBootSector();
   void FillFileList();
+  void ShowVolumePaths();
   void AdaptToImageKind();
   void ClearPreview();
   void ShowPreview(bool reportBadBitmap);
-  void LoadSelectedEntry(bool reportBadBitmap);
+  EntryLoad LoadSelectedEntry(bool reportBadBitmap);
   void ListBox1Pressed(int row);
   int SelectedRow() const;
   void AdvanceVisibly(QProgressBar* bar);
   void ShowMessage(const std::string& text, MessageIcon icon);
+  void ShowWarningIfAny(const std::string& text);
   void OpenChosenDump(const std::string& path);
   // The folder the dialogs start in, kept between runs, and its update from a chosen path.
   std::string LastFolder() const;

@@ -10,6 +10,10 @@ struct Console {
   std::ostream& out;
   std::ostream& err;
   bool errIsTerminal = false;  // progress goes to err only when it is a terminal
+  bool outIsTerminal = false;  // text from a dump goes there without control characters
+  // Set by a subcommand that finished but found something cut short or damaged (exit status 3),
+  // each named in a warning.
+  bool cutShort = false;
 };
 
 // The console of the run in progress (set by RunMd4fw).

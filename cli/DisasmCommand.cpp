@@ -6,10 +6,12 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 
 #include "DumpFile.h"
 #include "Md4fw.h"
+#include "NumberOptions.h"
 #include "OpenDump.h"
 #include "QorM68000D.h"
 #include "QorSysLib.h"
@@ -26,7 +28,10 @@ struct DisasmOptions {
   std::int64_t count = -1;  // instructions to write; -1 runs to the end of the data
 };
 
-using Decoder = void (*)(std::int32_t, std::string&);
+using Decoder = DecodedInstruction (*)(std::span<const std::uint8_t>, std::int32_t);
+
+// The bytes handed to a decoder at a time, as many as the hex view hands over.
+constexpr std::size_t WindowSize = 16;
 
 struct Cpu {
   const char* name;
@@ -36,8 +41,8 @@ struct Cpu {
 };
 
 constexpr std::array<Cpu, 2> Cpus = {{
-    {"68k", Disassemble68K, 2, 10},
-    {"z80", DisassembleZ80, 1, 4},
+    {"68k", DecodeInstruction68K, 2, 10},
+    {"z80", DecodeInstructionZ80, 1, 4},
 }};
 
 const Cpu& CpuNamed(const std::string& name) {
@@ -75,17 +80,17 @@ void Disassemble(const DisasmOptions& options, const CodeBytes& code) {
   const Cpu& cpu = CpuNamed(options.cpu);
   const std::size_t bytesColumn = cpu.longestInstruction * 3 - 1;
   std::ostream& out = CurrentConsole().out;
-  std::string text;
+  std::array<std::uint8_t, WindowSize> window{};
   std::int64_t written = 0;
   for (std::int64_t position = options.offset; position < code.size; ++written) {
     if (options.count >= 0 && written >= options.count)
       break;
-    InstructionBytes.fill(0);  // past the end of the data the decoders see zeros
-    const std::size_t available = code.read(position, InstructionBytes.data());
-    InstructionAddress = static_cast<std::int32_t>(position);
-    cpu.decode(static_cast<std::int32_t>(position), text);
-    const std::size_t step = InstructionLength != 0 ? InstructionLength : cpu.stepForZeroLength;
-    WriteLine(out, position, InstructionBytes.data(), std::min(step, available), bytesColumn, text);
+    const std::size_t available = code.read(position, window.data());
+    // Past the end of the data the decoders read zeros.
+    const DecodedInstruction decoded =
+        cpu.decode(std::span(window.data(), available), static_cast<std::int32_t>(position));
+    const std::size_t step = decoded.length != 0 ? decoded.length : cpu.stepForZeroLength;
+    WriteLine(out, position, window.data(), std::min(step, available), bytesColumn, decoded.text);
     position += static_cast<std::int64_t>(step);
   }
 }
@@ -96,7 +101,7 @@ CodeBytes FileBytes(const std::string& path) {
   code.size = file->Size();
   code.read = [file](std::int64_t position, std::uint8_t* window) {
     file->Seek(position);
-    return file->Read(window, InstructionBytes.size());
+    return file->Read(window, WindowSize);
   };
   return code;
 }
@@ -121,7 +126,7 @@ CodeBytes EntryBytes(const DisasmOptions& options) {
   code.size = stream->Size();
   code.read = [stream](std::int64_t position, std::uint8_t* window) {
     const auto bytes = stream->Bytes().subspan(static_cast<std::size_t>(position));
-    const std::size_t count = std::min(bytes.size(), InstructionBytes.size());
+    const std::size_t count = std::min(bytes.size(), WindowSize);
     std::copy_n(bytes.begin(), count, window);
     return count;
   };
@@ -145,16 +150,17 @@ void RegisterDisasmCommand(CLI::App& app) {
       "are offsets of the same data. An instruction of length 0 (a pattern the decoder does\n"
       "not size, such as \"bad opcode\") advances by 2 bytes for the 68000 and by 1 for the\n"
       "Z80. Bytes past the end of the data are decoded as zeros.\n"
-      "Numbers may be written in decimal or with 0x in hexadecimal.");
+      "--offset and --count may be written in decimal or with 0x in hexadecimal; --entry is a\n"
+      "list position in decimal.");
   command->add_option("FILE", options->path, "the file or flash dump to decode")->required();
   command->add_option("--cpu", options->cpu, "the processor: 68k or z80")
       ->required()
       ->check(CLI::IsMember({"68k", "z80"}));
   command->add_option("--entry", options->entry, "decode entry N of the dump's list (from 1)")
-      ->check(CLI::PositiveNumber);
+      ->transform(ListPosition());
   command->add_option("--offset", options->offset, "start at this offset (default 0)")
-      ->check(CLI::NonNegativeNumber);
+      ->transform(ByteOffset());
   command->add_option("--count", options->count, "write at most N instructions (default: all)")
-      ->check(CLI::NonNegativeNumber);
+      ->transform(InstructionCount());
   command->callback([options] { Run(*options); });
 }

@@ -10,7 +10,10 @@
 #include "Extraction.h"
 #include "IoError.h"
 #include "Md4fw.h"
+#include "NumberOptions.h"
 #include "OpenDump.h"
+#include "TerminalText.h"
+#include "VolumeCommands.h"
 
 namespace {
 
@@ -19,6 +22,7 @@ struct ExtractOptions {
   std::string folder;
   bool flat = false;
   bool quiet = false;
+  bool tree = false;
   std::vector<int> positions;
 };
 
@@ -52,6 +56,59 @@ void PrepareFolder(const std::string& folder) {
   }
 }
 
+// What an entry's warning says is missing.
+std::string MissingText(const ExtractedFile& file, DumpKind kind) {
+  const EntryExtent& extent = file.extent;
+  if (extent.promiseOpen && kind == DumpKind::DirectoryTable) {
+    return "the dump ends inside its directory record (" + std::to_string(extent.available) +
+           " bytes of it are there)";
+  }
+  return "the dump holds " + std::to_string(extent.available) + " of " +
+         (extent.promiseOpen ? "at least " : "its ") + std::to_string(extent.promised) + " bytes";
+}
+
+// A warning for every region of the dump and every entry that the dump does not hold in full,
+// then the count of those entries. True when there was any.
+bool WarnAboutCutParts(const std::vector<ExtractedFile>& written, const DumpImage& image) {
+  Console& console = CurrentConsole();
+  const std::vector<DumpRegion> regions = CutRegions(image);
+  for (const DumpRegion& region : regions) {
+    console.err << "md4fw: warning: " << CutRegionText(region, image.DumpSize()) << '\n';
+  }
+  std::size_t cut = 0;
+  for (const ExtractedFile& file : written) {
+    if (file.extent.Complete()) {
+      continue;
+    }
+    ++cut;
+    const DumpEntry& entry = image.Entries()[file.index];
+    console.err << "md4fw: warning: entry " << entry.position << " \""
+                << ShownText(entry.name, console.errIsTerminal)
+                << "\" is cut short: " << MissingText(file, image.Kind()) << '\n';
+  }
+  if (cut > 0) {
+    console.err << "md4fw: " << cut << " of " << written.size()
+                << (written.size() == 1 ? " entry" : " entries")
+                << " cut short by the end of the dump\n";
+  }
+  return cut > 0 || !regions.empty();
+}
+
+// A note for every entry that took a numbered name because its own is the dump being read.
+void NoteKeptDump(const std::vector<ExtractedFile>& written, const ExtractOptions& options,
+                  const DumpImage& image) {
+  Console& console = CurrentConsole();
+  for (const ExtractedFile& file : written) {
+    if (file.sidesteppedDump) {
+      const DumpEntry& entry = image.Entries()[file.index];
+      console.err << "md4fw: note: entry " << entry.position << " \""
+                  << ShownText(entry.name, console.errIsTerminal) << "\" saved as \""
+                  << options.folder << "/" << file.path
+                  << "\": its own name is the dump being read, which was kept\n";
+    }
+  }
+}
+
 void Extract(const ExtractOptions& options) {
   DumpImage image;
   OpenDump(image, options.dump);
@@ -61,11 +118,12 @@ void Extract(const ExtractOptions& options) {
   Console& console = CurrentConsole();
   const bool showProgress = console.errIsTerminal && !options.quiet;
   MemoryStream stream;
-  const EntryLoader loadEntry = [&](std::size_t index) -> const MemoryStream& {
-    if (!image.LoadEntry(static_cast<int>(index), stream).loaded) {
+  const EntryLoader loadEntry = [&](std::size_t index) -> LoadedEntry {
+    const EntryLoad load = image.LoadEntry(static_cast<int>(index), stream);
+    if (!load.loaded) {
       throw CommandError("entry " + std::to_string(index + 1) + " could not be loaded");
     }
-    return stream;
+    return {stream, load.extent};
   };
   const ExtractionProgress progress = [&](std::size_t saved, std::size_t total) {
     if (showProgress) {
@@ -74,8 +132,8 @@ void Extract(const ExtractOptions& options) {
   };
   std::vector<ExtractedFile> written;
   try {
-    written = ExtractEntries(options.folder, image.Entries(), indexes, image.Kind(), options.flat,
-                             loadEntry, progress);
+    written = ExtractEntries(options.folder, image.DumpIdentity(), image.Entries(), indexes,
+                             image.Kind(), options.flat, loadEntry, progress);
   } catch (...) {
     if (showProgress) {
       console.err << '\n';
@@ -85,6 +143,8 @@ void Extract(const ExtractOptions& options) {
   if (showProgress) {
     console.err << '\n';
   }
+  NoteKeptDump(written, options, image);
+  console.cutShort = WarnAboutCutParts(written, image);
   if (!options.quiet) {
     std::int64_t bytes = 0;
     for (const ExtractedFile& file : written) {
@@ -107,7 +167,18 @@ void RegisterExtractCommand(CLI::App& app) {
       "it and the entries after it up to the next directory position; the first 36 go into DIR\n"
       "itself. --flat puts every file into DIR (directory-table images are always flat).\n"
       "Files left by an earlier run are replaced; two entries of one run with the same name both\n"
+      "survive, the later one as \"name (2).ext\". Nothing is ever written outside DIR, and the\n"
+      "dump itself is never replaced: an entry whose name is the dump is saved as \"name "
+      "(2).ext\".\n"
+      "Each file appears under its name only once it is complete; an interruption (Ctrl+C,\n"
+      "SIGTERM, SIGHUP) keeps the files completed and removes the one in progress.\n"
+      "An entry the dump holds only in part (a dump cut short) is saved with the bytes there are\n"
+      "and named in a warning, as is every region of the volume the dump ends before; the exit\n"
+      "status is then 3.\n"
       "survive, the later one as \"name (2).ext\". Nothing is ever written outside DIR.\n"
+      "--tree writes instead the FAT volume's own folders and files under their long names,\n"
+      "each file with the size and modification time of its directory entry; damage found on\n"
+      "the way is named in a warning and ends the run with exit status 3.\n"
       "Progress goes to standard error when it is a terminal.");
   command->add_option("DUMP", options->dump, "the flash dump (*.bin)")->required();
   command->add_option("-o,--output", options->folder, "the folder to extract into")->required();
@@ -115,14 +186,18 @@ void RegisterExtractCommand(CLI::App& app) {
   command
       ->add_option("--entry", options->positions,
                    "extract only entry N (its position in the list, from 1); repeatable")
-      ->check(CLI::Validator(
-          [](const std::string& text) -> std::string {
-            return text.find_first_not_of("0123456789") == std::string::npos &&
-                           text.find_first_not_of('0') != std::string::npos
-                       ? ""
-                       : "entry numbers are list positions, from 1";
-          },
-          "N"));
+      ->transform(ListPosition());
   command->add_flag("-q,--quiet", options->quiet, "print neither progress nor the summary");
-  command->callback([options] { Extract(*options); });
+  command
+      ->add_flag("--tree", options->tree,
+                 "write the volume's own folders and long names instead of the list entries")
+      ->excludes("--flat")
+      ->excludes("--entry");
+  command->callback([options] {
+    if (options->tree) {
+      ExtractVolumeTreeCommand(options->dump, options->folder, options->quiet);
+    } else {
+      Extract(*options);
+    }
+  });
 }

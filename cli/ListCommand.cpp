@@ -1,17 +1,20 @@
 // md4fw list DUMP [--json]: the file list, one line per entry as the window shows it (UTF-8), or
 // a JSON array of records.
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 
+#include "DumpVolumeTree.h"
 #include "Md4fw.h"
 #include "OpenDump.h"
+#include "TerminalText.h"
 #include "TextEncoding.h"
 
 namespace {
 
-nlohmann::ordered_json RecordOf(const DumpEntry& entry) {
+nlohmann::ordered_json RecordOf(const DumpEntry& entry, const EntryExtent& extent) {
   nlohmann::ordered_json record;
   record["position"] = entry.position;
   if (entry.kind == DumpKind::AllocationTable) {
@@ -23,23 +26,42 @@ nlohmann::ordered_json RecordOf(const DumpEntry& entry) {
   }
   record["name"] = Windows1252ToUtf8(entry.name);
   record["line"] = Windows1252ToUtf8(entry.LineText());
+  record["complete"] = extent.Complete();
+  record["available"] = extent.available;
   return record;
+}
+
+// The volume path of every first cluster that starts a file or folder of the volume's own tree;
+// none when the volume has no tree that can be read.
+std::map<std::uint32_t, std::string> VolumePaths(const DumpImage& image) {
+  if (image.IsDirectoryTable()) {
+    return {};
+  }
+  const VolumeTree tree = ReadDumpVolumeTree(image, {.checkFiles = false});
+  return tree.Readable() ? VolumePathsByCluster(tree) : std::map<std::uint32_t, std::string>{};
 }
 
 void PrintList(const std::string& path, bool json) {
   DumpImage image;
   OpenDump(image, path);
-  std::ostream& out = CurrentConsole().out;
+  const Console& console = CurrentConsole();
   if (json) {
+    const auto volumePaths = VolumePaths(image);
     nlohmann::ordered_json records = nlohmann::ordered_json::array();
-    for (const DumpEntry& entry : image.Entries()) {
-      records.push_back(RecordOf(entry));
+    for (std::size_t i = 0; i < image.Entries().size(); ++i) {
+      const DumpEntry& entry = image.Entries()[i];
+      records.push_back(RecordOf(entry, image.MeasureEntry(i)));
+      const auto volumePath = volumePaths.find(entry.firstCluster);
+      if (volumePath != volumePaths.end()) {
+        records.back()["volumePath"] = volumePath->second;
+      }
     }
-    out << records.dump(2) << '\n';
+    const std::string text = records.dump(2);
+    console.out << (console.outIsTerminal ? TerminalJson(text) : text) << '\n';
     return;
   }
   for (const DumpEntry& entry : image.Entries()) {
-    out << Windows1252ToUtf8(entry.LineText()) << '\n';
+    console.out << ShownText(entry.LineText(), console.outIsTerminal) << '\n';
   }
 }
 
@@ -53,8 +75,13 @@ void RegisterListCommand(CLI::App& app) {
       "Prints the file list exactly as the window shows it, one entry per line (UTF-8):\n"
       "  allocation table: [ first cluster - file offset ] - name\n"
       "  directory table:  [ file offset - size ] name\n"
-      "With --json, prints an array of records {position, firstCluster, offset, name, line} or\n"
-      "{position, offset, size, name, line}; offsets and sizes are decimal numbers there.");
+      "Written to a terminal, control characters in names show as '?'.\n"
+      "With --json, prints an array of records {position, firstCluster, offset, name, line,\n"
+      "complete, available} or {position, offset, size, name, line, complete, available};\n"
+      "offsets and sizes are decimal numbers there. \"complete\" is false for an entry the dump\n"
+      "holds only in part (a dump cut short), and \"available\" gives the bytes of the entry the\n"
+      "dump holds. An allocation-table entry whose run starts a file or folder of the volume's\n"
+      "own directory tree also gets its volumePath (see md4fw tree).");
   command->add_option("DUMP", *path, "the flash dump (*.bin)")->required();
   command->add_flag("--json", *json, "print JSON records instead of the list lines");
   command->callback([path, json] { PrintList(*path, *json); });

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "IoError.h"
+#include "Version.h"
 
 namespace {
 
@@ -21,11 +22,17 @@ constexpr const char* kDescription =
     "                                   chosen ones\n"
     "  md4fw disasm FILE|DUMP --cpu 68k|z80 [--entry N] [--offset N] [--count N]\n"
     "                                   linear disassembly with the hex view's decoders:\n"
-    "                                   offset, bytes, text";
+    "                                   offset, bytes, text\n"
+    "  md4fw image DUMP -o FILE|-       the volume as a plain image, spare bytes removed\n"
+    "  md4fw tree DUMP [--json] [--deleted]\n"
+    "                                   the volume's own folders and files, joined to the list\n"
+    "  md4fw extract DUMP -o DIR --tree the volume's real folders and long names";
 
 constexpr const char* kFooter =
     "Exit status: 0 success, 1 failure (the message follows \"md4fw: \" on standard error),\n"
-    "2 usage error.";
+    "2 usage error, 3 finished but the dump is cut short (entries, or the regions that hold\n"
+    "them, lie past its end) or the volume's own directories are damaged; each is named in a\n"
+    "warning on standard error, and the files hold the bytes the dump has.";
 
 class ConsoleScope {
  public:
@@ -56,6 +63,7 @@ int RunMd4fw(const std::vector<std::string>& arguments, const CommandRegistratio
   ConsoleScope scope(active);
   CLI::App app(kDescription, "md4fw");
   app.footer(kFooter);
+  app.set_version_flag("--version", std::string("md4fw ") + ProgramVersion);
   app.require_subcommand(1);
   registerCommands(app);
   for (CLI::App* command : app.get_subcommands({})) {
@@ -71,7 +79,7 @@ int RunMd4fw(const std::vector<std::string>& arguments, const CommandRegistratio
   try {
     app.parse(reversed);
   } catch (const CLI::Success& success) {
-    return app.exit(success, active.out, active.err);  // --help
+    return app.exit(success, active.out, active.err);  // --help, --version
   } catch (const CLI::ParseError& error) {
     active.err << "md4fw: " << error.what() << "\nRun md4fw --help for more information.\n";
     return ExitUsage;
@@ -80,5 +88,5 @@ int RunMd4fw(const std::vector<std::string>& arguments, const CommandRegistratio
     active.err << "md4fw: " << error.what() << '\n';
     return ExitFailure;
   }
-  return ExitSuccess;
+  return active.cutShort ? ExitCutShort : ExitSuccess;
 }

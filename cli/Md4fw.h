@@ -12,16 +12,21 @@
 inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitFailure = 1;
 inline constexpr int ExitUsage = 2;
+inline constexpr int ExitCutShort = 3;  // finished, but something was cut short (each named)
 
 // The subcommands, one file each; main.cpp registers them all.
 void RegisterInfoCommand(CLI::App& app);
 void RegisterListCommand(CLI::App& app);
 void RegisterExtractCommand(CLI::App& app);
 void RegisterDisasmCommand(CLI::App& app);
+void RegisterImageCommand(CLI::App& app);
+void RegisterTreeCommand(CLI::App& app);
 
 using CommandRegistration = std::function<void(CLI::App&)>;
 
 // Parses arguments (without the program name) and runs the chosen subcommand, writing to
-// console. Returns the exit status: 0 success, 1 failure ("md4fw: <message>" on err), 2 usage.
+// console. Returns the exit status: 0 success, 1 failure ("md4fw: <message>" on err), 2 usage,
+// 3 finished but something was cut short or damaged (each named in a warning on err; the
+// subcommand sets Console::cutShort).
 int RunMd4fw(const std::vector<std::string>& arguments, const CommandRegistration& registerCommands,
              const Console& console);

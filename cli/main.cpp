@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Interruption.h"
 #include "Md4fw.h"
+#include "StandardOutput.h"
 
 namespace {
 
@@ -15,15 +17,20 @@ void RegisterCommands(CLI::App& app) {
   RegisterListCommand(app);
   RegisterExtractCommand(app);
   RegisterDisasmCommand(app);
+  RegisterImageCommand(app);
+  RegisterTreeCommand(app);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  const bool errIsTerminal = ::isatty(STDERR_FILENO) == 1;
+  EndCleanlyOnSignals(errIsTerminal);
+  StandardOutput outBuffer(STDOUT_FILENO);
+  std::ostream out(&outBuffer);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  const Console console{std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1};
+  const Console console{out, std::cerr, errIsTerminal, ::isatty(STDOUT_FILENO) == 1};
   const int status = RunMd4fw(arguments, RegisterCommands, console);
-  std::cout.flush();
-  return status;
+  return FinishStandardOutput(out, outBuffer, std::cerr, status);
 }

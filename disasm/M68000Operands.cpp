@@ -2,18 +2,20 @@
 // Extension words are consumed from the instruction window in the order the operands are asked.
 
 #include <array>
+#include <string_view>
 
+#include "M68000Operands.h"
 #include "QorM68000D.h"
 #include "QorSysLib.h"
 
 namespace {
 
 // Modes 0-4 need no extension word.
-constexpr std::array<const char*, 5> RegisterModeFormats = {"D%.1d", "A%.1d", "(A%.1d)", "(A%.1d)+",
-                                                            "-(A%.1d)"};
+constexpr std::array<std::string_view, 5> RegisterModeFormats = {"D%.1d", "A%.1d", "(A%.1d)",
+                                                                 "(A%.1d)+", "-(A%.1d)"};
 
 // Mode 6, indexed by bit 15 (address index) and bit 11 (long index) of the extension word.
-constexpr std::array<std::array<const char*, 2>, 2> IndexedFormats = {{
+constexpr std::array<std::array<std::string_view, 2>, 2> IndexedFormats = {{
     {"$%.2X(A%.1d, D%.1d)", "$%.2X(A%.1d, D%.1d.l)"},
     {"$%.2X(A%.1d, A%.1d)", "$%.2X(A%.1d, A%.1d.l)"},
 }};
@@ -30,19 +32,19 @@ int IndexRegister(std::uint16_t extension) {
 
 // A PC-relative target: the address of the extension word plus a sign-extended displacement,
 // in 32-bit arithmetic.
-std::string PcTarget(std::int32_t displacement) {
-  const std::uint32_t target = static_cast<std::uint32_t>(InstructionAddress) + 2u +
-                               static_cast<std::uint32_t>(displacement);
+std::string PcTarget(const M68000Reader& in, std::int32_t displacement) {
+  const std::uint32_t target =
+      static_cast<std::uint32_t>(in.Address()) + 2u + static_cast<std::uint32_t>(displacement);
   return TargetLabel(static_cast<std::int32_t>(target));
 }
 
 std::string IndexedOperand(int reg, std::uint16_t extension) {
-  const char* format = IndexedFormats[IsSet(extension, 15)][IsSet(extension, 11)];
+  const std::string_view format = IndexedFormats[IsSet(extension, 15)][IsSet(extension, 11)];
   return Format(format, {extension & 0xFF, reg, IndexRegister(extension)});
 }
 
-std::string PcIndexedOperand(std::uint16_t extension) {
-  const std::string label = PcTarget(static_cast<std::int8_t>(extension & 0xFF));
+std::string PcIndexedOperand(const M68000Reader& in, std::uint16_t extension) {
+  const std::string label = PcTarget(in, static_cast<std::int8_t>(extension & 0xFF));
   const int index = IndexRegister(extension);
   if (IsSet(extension, 15))
     return Format("%s(PC, A%.1d)", {label, index});
@@ -64,33 +66,35 @@ std::string AbsoluteLong(std::uint32_t address) {
   return Format("($%.8X)", {std::int64_t{address}});
 }
 
-std::string Immediate(int size) {
+std::string Immediate(M68000Reader& in, int size) {
   if (size == 0)
-    return Format("#$%.2X", {ReadWord() & 0xFF});
+    return Format("#$%.2X", {in.Word() & 0xFF});
   if (size == 1)
-    return Format("#$%.4X", {ReadWord()});
-  return Format("#$%.8X", {std::int64_t{ReadLong()}});
+    return Format("#$%.4X", {in.Word()});
+  return Format("#$%.8X", {std::int64_t{in.Long()}});
 }
 
-std::string SpecialOperand(int size, int reg) {
+std::string SpecialOperand(M68000Reader& in, int size, int reg) {
   switch (reg) {
     case 0:
-      return AbsoluteShort(ReadWord());
+      return AbsoluteShort(in.Word());
     case 1:
-      return AbsoluteLong(ReadLong());
+      return AbsoluteLong(in.Long());
     case 2:
-      return Format("%s(PC)", {PcTarget(static_cast<std::int16_t>(ReadWord()))});
-    case 3:
-      return PcIndexedOperand(ReadWord());
+      return Format("%s(PC)", {PcTarget(in, static_cast<std::int16_t>(in.Word()))});
+    case 3: {
+      const std::uint16_t extension = in.Word();
+      return PcIndexedOperand(in, extension);
+    }
     case 4:
-      return Immediate(size);
+      return Immediate(in, size);
     default:  // 5, 6, 7 are no addressing mode of the 68000
       return {};
   }
 }
 
-// The bits of mask in the opposite order, the way the original routine does it: through the
-// binary digit text of the mask.
+// The bits of mask in the opposite order, worked out on the binary digit text of the mask
+// (padded to 16 digits, reversed, read back).
 std::uint16_t ReversedMask(std::uint16_t mask) {
   const std::string binary = PadZeros(BinText(Variant::Integer(VariantKind::UInt16, mask)), 16);
   const std::string reversed = BinTextToDecText(StrReverse(binary));
@@ -146,14 +150,14 @@ std::string TargetLabel(std::int32_t value) {
   return label;
 }
 
-std::string OperandText(int size, int mode, int reg) {
+std::string OperandText(M68000Reader& in, int size, int mode, int reg) {
   switch (mode) {
     case 5:
-      return Format("$%.4X(A%.1d)", {ReadWord(), reg});
+      return Format("$%.4X(A%.1d)", {in.Word(), reg});
     case 6:
-      return IndexedOperand(reg, ReadWord());
+      return IndexedOperand(reg, in.Word());
     case 7:
-      return SpecialOperand(size, reg);
+      return SpecialOperand(in, size, reg);
     default:
       return Format(RegisterModeFormats[mode], {reg});
   }

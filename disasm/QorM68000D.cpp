@@ -1,11 +1,15 @@
+// The unit's face: the instruction window shared with the Z80 decoder and the hex view, and the
+// calls that decode from it. Each is a thin wrapper over DecodeInstruction68K and the operand
+// texts, with the window variables and the read position as the state they read and set.
+
 #include "QorM68000D.h"
 
 #include <array>
-#include <initializer_list>
-#include <string_view>
+#include <utility>
 
 #include "DisassemblerProbe.h"
-#include "QorSysLib.h"
+#include "M68000Decoder.h"
+#include "M68000Operands.h"
 
 std::array<std::uint8_t, 16> InstructionBytes{};
 std::int32_t InstructionAddress = 0;
@@ -13,547 +17,56 @@ std::uint8_t InstructionLength = 0;
 
 namespace {
 
-// Index in InstructionBytes of the next byte ReadWord and ReadLong take. It wraps at 256 like
-// the byte it is; no instruction reads past byte 9.
+// Index in InstructionBytes of the next byte ReadWord, ReadLong and OperandText take; each call
+// of Disassemble68K leaves it after the last byte its text read.
 std::uint8_t ReadPosition = 0;
 
-// Bytes past the window read as 0. No decoding path gets there; the guard only keeps a faulty
-// path from reading beyond the array.
-std::uint8_t WindowByte(std::uint8_t index) {
-  return index < InstructionBytes.size() ? InstructionBytes[index] : 0;
-}
-
-constexpr std::size_t MaxTextLength = 48;
-constexpr const char* UnknownOpcode = "Unknow Opcode";
-constexpr const char* BadOpcode = "bad opcode";
-
-// ---- Opcode fields ----
-
-struct Opcode {
-  std::uint16_t op;
-  int line;    // bits 15-12
-  int rx;      // bits 11-9
-  int opmode;  // bits 8-6
-  int size;    // bits 7-6
-  int mode;    // bits 5-3
-  int ry;      // bits 2-0
-  int cond;    // bits 11-8
-  int group;   // bits 11-6, the second-level index of lines 0 and 4
-};
-
-Opcode SplitOpcode(std::uint16_t op) {
-  return Opcode{op,     op >> 12,       (op >> 9) & 7, (op >> 6) & 7, (op >> 6) & 3, (op >> 3) & 7,
-                op & 7, (op >> 8) & 15, (op >> 6) & 63};
-}
-
-bool Bit(std::uint16_t op, int bit) {
-  return ((op >> bit) & 1) != 0;
-}
-
-// Integer arguments of Format.
-std::int64_t Number(std::uint32_t value) {
+// One read from the shared window at ReadPosition, which then follows the bytes it took.
+template <typename Read>
+auto ReadFromWindow(Read read) {
+  M68000Reader in(InstructionBytes, InstructionAddress, ReadPosition);
+  auto value = read(in);
+  ReadPosition = in.Position();
   return value;
 }
 
-// ---- Small texts shared by several lines ----
-
-// Size 3 never reaches a suffix; its entry only keeps the table total.
-constexpr std::array<const char*, 4> SizeSuffixes = {".b", ".w", ".l", ""};
-constexpr std::array<const char*, 2> WordLongSuffixes = {".w", ".l"};
-
-std::string SizeSuffix(int size) {
-  return SizeSuffixes[size];
+// A window of the opcode word alone; the rest reads as zeros.
+std::array<std::uint8_t, 2> OpcodeWindow(std::uint16_t op) {
+  return {static_cast<std::uint8_t>(op >> 8), static_cast<std::uint8_t>(op & 0xFF)};
 }
-std::string WordLongSuffix(int bit) {
-  return WordLongSuffixes[bit];
-}
-
-// Conditions 2-15; 0 and 1 depend on the line (see ConditionName).
-constexpr std::array<const char*, 16> ConditionNames = {
-    "",   "",   "hi", "ls", "cc", "cs", "ne", "eq",  //
-    "vc", "vs", "pl", "mi", "ge", "lt", "gt", "le"};
-
-std::string ConditionName(const Opcode& o) {
-  if (o.cond == 0)
-    return o.line == 5 ? "t" : "ra";
-  if (o.cond == 1) {
-    if (o.line == 5)
-      return o.mode == 1 ? "ra" : "f";
-    return "sr";
-  }
-  return ConditionNames[o.cond];
-}
-
-// The count of addq, subq and the immediate shifts: 1 to 8, with 0 standing for 8.
-std::int64_t QuickValue(const Opcode& o) {
-  return IIf(o.rx == 0, 8, o.rx);
-}
-
-// The label of a branch target, relative to the position the caller decodes at.
-std::string BranchTargetText(std::int32_t position, std::int32_t displacement) {
-  const std::uint32_t target =
-      static_cast<std::uint32_t>(position) + 2u + static_cast<std::uint32_t>(displacement);
-  return TargetLabel(static_cast<std::int32_t>(target));
-}
-
-std::uint32_t ReadImmediate(int size) {
-  if (size == 0)
-    return ReadWord() & 0xFF;
-  if (size == 1)
-    return ReadWord();
-  return ReadLong();
-}
-
-// ---- Line 0: immediate and bit instructions ----
-
-struct ImmediateRow {
-  int group;
-  const char* format;
-  int size;                 // 0 byte, 1 word, 2 long; bit numbers are byte immediates
-  std::uint16_t specialOp;  // the opcode that writes specialText in place of the operand
-  const char* specialText;
-};
-
-// clang-format off
-constexpr std::array<ImmediateRow, 22> ImmediateRows = {{
-    {0,  "ori.b   #$%.2X, %s", 0, 0x003C, "CCR"},
-    {1,  "ori.w   #$%.4X, %s", 1, 0x007C, "SR"},
-    {2,  "ori.l   #$%.8X, %s", 2, 0, nullptr},
-    {8,  "andi.b  #$%.2X, %s", 0, 0x023C, "CCR"},
-    {9,  "andi.w  #$%.4X, %s", 1, 0x027C, "SR"},
-    {10, "andi.l  #$%.8X, %s", 2, 0, nullptr},
-    {16, "subi.b  #$%.2X, %s", 0, 0, nullptr},
-    {17, "subi.w  #$%.4X, %s", 1, 0, nullptr},
-    {18, "subi.l  #$%.8X, %s", 2, 0, nullptr},
-    {24, "addi.b  #$%.2X, %s", 0, 0, nullptr},
-    {25, "addi.w  #$%.4X, %s", 1, 0, nullptr},
-    {26, "addi.l  #$%.8X, %s", 2, 0, nullptr},
-    {32, "btst    #$%.2x, %s", 0, 0, nullptr},
-    {33, "bchg    #%.2x, %s",  0, 0, nullptr},  // this format has no "$"
-    {34, "bclr    #$%.2x, %s", 0, 0, nullptr},
-    {35, "bset    #$%.2x, %s", 0, 0, nullptr},
-    {40, "eori.b  #$%.2X, %s", 0, 0x0A3C, "CCR"},
-    {41, "eori.w  #$%.4X, %s", 1, 0x0A7C, "SR"},
-    {42, "eori.l  #$%.8X, %s", 2, 0, nullptr},
-    {48, "cmpi.b  #$%.2X, %s", 0, 0, nullptr},
-    {49, "cmpi.w  #$%.4X, %s", 1, 0, nullptr},
-    {50, "cmpi.l  #$%.8X, %s", 2, 0, nullptr},
-}};
-// clang-format on
-
-// The rows above indexed by group; groups without a row are "Unknow Opcode".
-constexpr std::array<const ImmediateRow*, 64> ImmediateRowOfGroup = [] {
-  std::array<const ImmediateRow*, 64> table{};
-  for (const ImmediateRow& row : ImmediateRows)
-    table[row.group] = &row;
-  return table;
-}();
-
-constexpr std::array<const char*, 4> DynamicBitFormats = {"btst    D%.1d, %s", "bchg    D%.1d, %s",
-                                                          "bclr    D%.1d, %s", "bset    D%.1d, %s"};
-
-std::string DecodeMovep(const Opcode& o) {
-  const bool registerToMemory = CBool(Variant::Integer(VariantKind::UInt16, o.op & 0x80));
-  const std::string suffix = WordLongSuffix(Bit(o.op, 6));
-  const std::uint16_t displacement = ReadWord();
-  if (registerToMemory) {
-    return Format("movep%-3sD%.1d, #$%.4X(A%.1d)", {suffix, o.rx, displacement, o.ry});
-  }
-  return Format("movep%-3s#$%.4X(A%.1d), D%.1d", {suffix, displacement, o.ry, o.rx});
-}
-
-std::string DecodeLine0(const Opcode& o, std::int32_t) {
-  if (Bit(o.op, 8)) {
-    if (o.mode == 1)
-      return DecodeMovep(o);
-    return Format(DynamicBitFormats[o.size], {o.rx, OperandText(2, o.mode, o.ry)});
-  }
-  const ImmediateRow* row = ImmediateRowOfGroup[o.group];
-  if (row == nullptr)
-    return UnknownOpcode;
-  const std::uint32_t immediate = ReadImmediate(row->size);
-  const std::string operand = (row->specialText != nullptr && o.op == row->specialOp)
-                                  ? std::string(row->specialText)
-                                  : OperandText(row->size, o.mode, o.ry);
-  return Format(row->format, {Number(immediate), operand});
-}
-
-// ---- Lines 1, 2, 3: move ----
-
-struct MoveRow {
-  const char* format;
-  int size;
-};
-
-constexpr std::array<MoveRow, 3> MoveRows = {{
-    {"move.b  %s, %s", 0},  // line 1
-    {"move.l  %s, %s", 2},  // line 2
-    {"move.w  %s, %s", 1},  // line 3
-}};
-
-std::string DecodeMove(const Opcode& o, std::int32_t) {
-  const MoveRow& row = MoveRows[o.line - 1];
-  const std::string source = OperandText(row.size, o.mode, o.ry);
-  const std::string destination = OperandText(row.size, o.opmode, o.rx);
-  return Format(row.format, {source, destination});
-}
-
-// ---- Line 4: miscellaneous ----
-
-enum class Line4Form {
-  Fixed,             // the format is the text
-  SizedOperand,      // SizeSuffix(size), operand(size)
-  Operand,           // operand(operandSize)
-  Register,          // Ry
-  RegisterAndWord,   // Ry, one word
-  Word,              // one word
-  TrapVector,        // bits 3-0 of op
-  Ext,               // WordLongSuffix(bit 6), operand(bit 6 + 1)
-  MovemToMemory,     // mask word, then the operand
-  MovemToRegisters,  // mask word, then the operand
-};
-
-struct Line4Row {
-  std::uint16_t first;
-  std::uint16_t last;
-  Line4Form form;
-  const char* format;
-  int operandSize;
-};
-
-// Line 4 with bit 8 clear, tried from the top.
-constexpr std::array<Line4Row, 37> Line4Rows = {{
-    {0x4000, 0x40BF, Line4Form::SizedOperand, "negx%-4s%s", 0},
-    {0x40C0, 0x40FF, Line4Form::Operand, "move    SR, %s", 1},
-    {0x4200, 0x42BF, Line4Form::SizedOperand, "clr%-5s%s", 0},
-    {0x42C0, 0x42FF, Line4Form::Fixed, UnknownOpcode, 0},
-    {0x4400, 0x44BF, Line4Form::SizedOperand, "neg%-5s%s", 0},
-    {0x44C0, 0x44FF, Line4Form::Operand, "move    %s, CCR", 1},
-    {0x4600, 0x46BF, Line4Form::SizedOperand, "not%-5s%s", 0},
-    {0x46C0, 0x46FF, Line4Form::Operand, "move    %s, SR", 1},
-    {0x4800, 0x483F, Line4Form::Operand, "nbcd    %s", 0},
-    {0x4840, 0x4847, Line4Form::Register, "swap.w  D%d", 0},
-    {0x4848, 0x487F, Line4Form::Operand, "pea     %s", 2},
-    {0x4880, 0x4887, Line4Form::Ext, "ext%-5s%s", 0},
-    {0x48C0, 0x48C7, Line4Form::Ext, "ext%-5s%s", 0},
-    {0x4888, 0x48BF, Line4Form::MovemToMemory, nullptr, 0},
-    {0x48C8, 0x48FF, Line4Form::MovemToMemory, nullptr, 0},
-    {0x4A00, 0x4ABF, Line4Form::SizedOperand, "tst%-5s%s", 0},
-    {0x4AFC, 0x4AFC, Line4Form::Fixed, "illegal", 0},
-    {0x4AC0, 0x4AFF, Line4Form::Operand, "tas.b %s", 0},
-    {0x4C00, 0x4C7F, Line4Form::Fixed, BadOpcode, 0},
-    {0x4C80, 0x4CFF, Line4Form::MovemToRegisters, nullptr, 0},
-    {0x4E00, 0x4E3F, Line4Form::Fixed, UnknownOpcode, 0},
-    {0x4E40, 0x4E4F, Line4Form::TrapVector, "trap    #$%.1X", 0},
-    {0x4E50, 0x4E57, Line4Form::RegisterAndWord, "link    A%.1d, #$%.4X", 0},
-    {0x4E58, 0x4E5F, Line4Form::Register, "unlk    A%.1d", 0},
-    {0x4E60, 0x4E67, Line4Form::Register, "move    A%.1d, USP", 0},
-    {0x4E68, 0x4E6F, Line4Form::Register, "move    USP, A%.1d", 0},
-    {0x4E70, 0x4E70, Line4Form::Fixed, "reset", 0},
-    {0x4E71, 0x4E71, Line4Form::Fixed, "nop", 0},
-    {0x4E72, 0x4E72, Line4Form::Word, "stop    #$%.4X", 0},
-    {0x4E73, 0x4E73, Line4Form::Fixed, "rte", 0},
-    {0x4E74, 0x4E74, Line4Form::Fixed, BadOpcode, 0},
-    {0x4E75, 0x4E75, Line4Form::Fixed, "rts", 0},
-    {0x4E76, 0x4E76, Line4Form::Fixed, "trapv", 0},
-    {0x4E77, 0x4E77, Line4Form::Fixed, "rtr", 0},
-    {0x4E78, 0x4E7F, Line4Form::Fixed, UnknownOpcode, 0},
-    {0x4E80, 0x4EBF, Line4Form::Operand, "jsr     %s", 2},
-    {0x4EC0, 0x4EFF, Line4Form::Operand, "jmp     %s", 2},
-}};
-
-std::string DecodeMovem(const Opcode& o, Line4Form form) {
-  const std::uint16_t mask = ReadWord();
-  const int longSize = Bit(o.op, 6);
-  const std::string suffix = WordLongSuffix(longSize);
-  const std::string operand = OperandText(longSize + 1, o.mode, o.ry);
-  const std::string registers = RegisterListText(mask, o.mode);
-  if (form == Line4Form::MovemToMemory) {
-    return Format("movem%-3s", {suffix}) + registers + Format(", %s", {operand});
-  }
-  return Format("movem%-3s%s, ", {suffix, operand}) + registers;
-}
-
-std::string DecodeLine4Row(const Opcode& o, const Line4Row& row) {
-  switch (row.form) {
-    case Line4Form::Fixed:
-      return row.format;
-    case Line4Form::SizedOperand:
-      return Format(row.format, {SizeSuffix(o.size), OperandText(o.size, o.mode, o.ry)});
-    case Line4Form::Operand:
-      return Format(row.format, {OperandText(row.operandSize, o.mode, o.ry)});
-    case Line4Form::Register:
-      return Format(row.format, {o.ry});
-    case Line4Form::RegisterAndWord:
-      return Format(row.format, {o.ry, ReadWord()});
-    case Line4Form::Word:
-      return Format(row.format, {ReadWord()});
-    case Line4Form::TrapVector:
-      return Format(row.format, {o.op & 0xF});
-    case Line4Form::Ext: {
-      const int longSize = Bit(o.op, 6);
-      return Format(row.format,
-                    {WordLongSuffix(longSize), OperandText(longSize + 1, o.mode, o.ry)});
-    }
-    case Line4Form::MovemToMemory:
-    case Line4Form::MovemToRegisters:
-      return DecodeMovem(o, row.form);
-  }
-  return UnknownOpcode;
-}
-
-std::string DecodeLine4(const Opcode& o, std::int32_t) {
-  if (Bit(o.op, 8)) {
-    if (Bit(o.op, 6))
-      return Format("lea     %s, A%.1d", {OperandText(2, o.mode, o.ry), o.rx});
-    return Format("chk.w   %s, D%.1d", {OperandText(1, o.mode, o.ry), o.rx});
-  }
-  for (const Line4Row& row : Line4Rows) {
-    if (o.op >= row.first && o.op <= row.last)
-      return DecodeLine4Row(o, row);
-  }
-  return UnknownOpcode;
-}
-
-// ---- Line 5: addq, subq, Scc, DBcc ----
-
-std::string DecodeLine5(const Opcode& o, std::int32_t position) {
-  if (o.size != 3) {
-    const char* format = Bit(o.op, 8) ? "subq%-4s#$0%.1d, %s" : "addq%-4s#$0%.1d, %s";
-    return Format(format, {SizeSuffix(o.size), QuickValue(o), OperandText(o.size, o.mode, o.ry)});
-  }
-  if (o.mode == 1) {
-    const auto displacement = static_cast<std::int16_t>(ReadWord());
-    return Format("db%-6sD%.1d, %s",
-                  {ConditionName(o), o.ry, BranchTargetText(position, displacement)});
-  }
-  return Format("s%-7s%s", {ConditionName(o), OperandText(0, o.mode, o.ry)});
-}
-
-// ---- Line 6: Bcc, bra, bsr ----
-
-std::string DecodeLine6(const Opcode& o, std::int32_t position) {
-  const std::uint8_t lowByte = o.op & 0xFF;
-  if (CBool(Variant::Integer(VariantKind::UInt8, lowByte))) {
-    return Format("b%-7s%s", {ConditionName(o) + ".s",
-                              BranchTargetText(position, static_cast<std::int8_t>(lowByte))});
-  }
-  const auto displacement = static_cast<std::int16_t>(ReadWord());
-  return Format("b%-7s%s", {ConditionName(o), BranchTargetText(position, displacement)});
-}
-
-// ---- Line 7: moveq (bit 8 is not examined) ----
-
-std::string DecodeLine7(const Opcode& o, std::int32_t) {
-  const std::uint8_t lowByte = o.op & 0xFF;
-  const std::string value =
-      lowByte >= 0x80 ? Format("$FFFFFF%.2X", {lowByte}) : Format("$%.2X", {lowByte});
-  return Format("moveq   #%s, D%.1d", {value, o.rx});
-}
-
-// ---- Lines 8, 9, B, C, D: rows chosen by opmode and mode ----
-
-enum class PairForm {
-  SizedToRegister,    // SizeSuffix(size), operand(size), Rx
-  ToRegister,         // operand(operandSize), Rx
-  SuffixToRegister,   // suffix, operand(operandSize), Rx
-  SizedFromRegister,  // SizeSuffix(size), Rx, operand(size)
-  SizedRegisters,     // SizeSuffix(size), Ry, Rx
-  RegistersRyRx,      // Ry, Rx
-  RegistersRxRy,      // Rx, Ry
-};
-
-constexpr int AnyMode = -1;
-
-struct OpmodeRow {
-  std::uint8_t opmodes;  // one bit per opmode the row takes
-  int mode;              // the mode the row takes, or AnyMode
-  PairForm form;
-  const char* format;
-  const char* suffix;
-  int operandSize;
-};
-
-constexpr std::uint8_t Opmodes(std::initializer_list<int> opmodes) {
-  std::uint8_t bits = 0;
-  for (int opmode : opmodes)
-    bits |= static_cast<std::uint8_t>(1 << opmode);
-  return bits;
-}
-
-constexpr std::uint8_t Sizes = Opmodes({0, 1, 2});
-constexpr std::uint8_t ToMemory = Opmodes({4, 5, 6});
-
-constexpr std::array<OpmodeRow, 6> Line8Rows = {{
-    {Sizes, AnyMode, PairForm::SizedToRegister, "or%-6s%s, D%.1d", nullptr, 0},
-    {Opmodes({3}), AnyMode, PairForm::ToRegister, "divu.w  %s, D%.1d", nullptr, 1},
-    {Opmodes({4}), 0, PairForm::RegistersRyRx, "sbcd    D%.1d, D%.1d", nullptr, 0},
-    {Opmodes({4}), 1, PairForm::RegistersRyRx, "sbcd    -(A%.1d), -(A%.1d)", nullptr, 0},
-    {ToMemory, AnyMode, PairForm::SizedFromRegister, "or%-6sD%.1d, %s", nullptr, 0},
-    {Opmodes({7}), AnyMode, PairForm::ToRegister, "divs.w  %s, D%.1d", nullptr, 1},
-}};
-
-constexpr std::array<OpmodeRow, 6> Line9Rows = {{
-    {Sizes, AnyMode, PairForm::SizedToRegister, "sub%-5s%s, D%.1d", nullptr, 0},
-    {Opmodes({3}), AnyMode, PairForm::SuffixToRegister, "suba%-4s%s, A%.1d", ".w", 1},
-    {ToMemory, 0, PairForm::SizedRegisters, "subx%-4sD%.1d, D%.1d", nullptr, 0},
-    {ToMemory, 1, PairForm::SizedRegisters, "subx%-4s-(A%.1d), -(A%.1d)", nullptr, 0},
-    {ToMemory, AnyMode, PairForm::SizedFromRegister, "sub%-5sD%.1d, %s", nullptr, 0},
-    {Opmodes({7}), AnyMode, PairForm::SuffixToRegister, "suba%-4s%s, A%.1d", ".l", 2},
-}};
-
-constexpr std::array<OpmodeRow, 6> LineDRows = {{
-    {Sizes, AnyMode, PairForm::SizedToRegister, "add%-5s%s, D%.1d", nullptr, 0},
-    {Opmodes({3}), AnyMode, PairForm::SuffixToRegister, "adda%-4s%s, A%.1d", ".w", 1},
-    {ToMemory, 0, PairForm::SizedRegisters, "addx%-4sD%.1d, D%.1d", nullptr, 0},
-    {ToMemory, 1, PairForm::SizedRegisters, "addx%-4s-(A%.1d), -(A%.1d)", nullptr, 0},
-    {ToMemory, AnyMode, PairForm::SizedFromRegister, "add%-5sD%.1d, %s", nullptr, 0},
-    {Opmodes({7}), AnyMode, PairForm::SuffixToRegister, "adda%-4s%s, A%.1d", ".l", 2},
-}};
-
-constexpr std::array<OpmodeRow, 5> LineBRows = {{
-    {Sizes, AnyMode, PairForm::SizedToRegister, "cmp%-5s%s, D%.1d", nullptr, 0},
-    {Opmodes({3}), AnyMode, PairForm::SuffixToRegister, "cmpa%-4s%s, A%.1d", ".w", 1},
-    {ToMemory, 1, PairForm::SizedRegisters, "cmpm%-4s(A%.1d)+, (A%.1d)+", nullptr, 0},
-    {ToMemory, AnyMode, PairForm::SizedFromRegister, "eor%-5sD%.1d, %s", nullptr, 0},
-    {Opmodes({7}), AnyMode, PairForm::SuffixToRegister, "cmpa%-4s%s, A%.1d", ".l", 2},
-}};
-
-// The first five rows compare bits 8-3 of op; opmode 6 with mode 0 falls through to and.l.
-constexpr std::array<OpmodeRow, 9> LineCRows = {{
-    {Opmodes({4}), 0, PairForm::RegistersRyRx, "abcd    D%.1d, D%.1d", nullptr, 0},
-    {Opmodes({4}), 1, PairForm::RegistersRyRx, "abcd    -(A%.1d), -(A%.1d)", nullptr, 0},
-    {Opmodes({5}), 0, PairForm::RegistersRxRy, "exg.l   D%.1d, D%.1d", nullptr, 0},
-    {Opmodes({5}), 1, PairForm::RegistersRxRy, "exg.l   A%.1d, A%.1d", nullptr, 0},
-    {Opmodes({6}), 1, PairForm::RegistersRxRy, "exg.l   D%.1d, A%.1d", nullptr, 0},
-    {Opmodes({3}), AnyMode, PairForm::ToRegister, "mulu.w  %s, D%.1d", nullptr, 1},
-    {Opmodes({7}), AnyMode, PairForm::ToRegister, "muls.w  %s, D%.1d", nullptr, 1},
-    {ToMemory, AnyMode, PairForm::SizedFromRegister, "and%-5sD%.1d, %s", nullptr, 0},
-    {Sizes, AnyMode, PairForm::SizedToRegister, "and%-5s%s, D%.1d", nullptr, 0},
-}};
-
-std::string DecodeOpmodeRow(const Opcode& o, const OpmodeRow& row) {
-  switch (row.form) {
-    case PairForm::SizedToRegister:
-      return Format(row.format, {SizeSuffix(o.size), OperandText(o.size, o.mode, o.ry), o.rx});
-    case PairForm::ToRegister:
-      return Format(row.format, {OperandText(row.operandSize, o.mode, o.ry), o.rx});
-    case PairForm::SuffixToRegister:
-      return Format(row.format,
-                    {std::string(row.suffix), OperandText(row.operandSize, o.mode, o.ry), o.rx});
-    case PairForm::SizedFromRegister:
-      return Format(row.format, {SizeSuffix(o.size), o.rx, OperandText(o.size, o.mode, o.ry)});
-    case PairForm::SizedRegisters:
-      return Format(row.format, {SizeSuffix(o.size), o.ry, o.rx});
-    case PairForm::RegistersRyRx:
-      return Format(row.format, {o.ry, o.rx});
-    case PairForm::RegistersRxRy:
-      return Format(row.format, {o.rx, o.ry});
-  }
-  return UnknownOpcode;
-}
-
-template <std::size_t N>
-std::string DecodeByOpmode(const Opcode& o, const std::array<OpmodeRow, N>& rows) {
-  for (const OpmodeRow& row : rows) {
-    const bool opmodeMatches = ((row.opmodes >> o.opmode) & 1) != 0;
-    if (opmodeMatches && (row.mode == AnyMode || row.mode == o.mode)) {
-      return DecodeOpmodeRow(o, row);
-    }
-  }
-  return UnknownOpcode;
-}
-
-std::string DecodeLine8(const Opcode& o, std::int32_t) {
-  return DecodeByOpmode(o, Line8Rows);
-}
-std::string DecodeLine9(const Opcode& o, std::int32_t) {
-  return DecodeByOpmode(o, Line9Rows);
-}
-std::string DecodeLineB(const Opcode& o, std::int32_t) {
-  return DecodeByOpmode(o, LineBRows);
-}
-std::string DecodeLineC(const Opcode& o, std::int32_t) {
-  return DecodeByOpmode(o, LineCRows);
-}
-std::string DecodeLineD(const Opcode& o, std::int32_t) {
-  return DecodeByOpmode(o, LineDRows);
-}
-
-// ---- Lines A and F: reserved ----
-
-std::string DecodeReserved(const Opcode&, std::int32_t) {
-  return BadOpcode;
-}
-
-// ---- Line E: shifts and rotates ----
-
-// Indexed by direction (bit 8: right, left), kind (bits 4-3) and count form (bit 5).
-constexpr std::array<std::array<std::array<const char*, 2>, 4>, 2> RegisterShiftFormats = {{
-    {{
-        {"asr%-5s#$0%.1d, D%.1d", "asr%-5sD%.1d, D%.1d"},
-        {"lsr%-5s#$0%.1d, D%.1d", "lsr%-5sD%.1d, D%.1d"},
-        {"roxr%-4s#$0%.1d, D%.1d", "roxr%-4sD%.1d, D%.1d"},
-        {"ror%-5s#$0%.1d, D%.1d", "ror%-5sD%.1d, D%.1d"},
-    }},
-    {{
-        {"asl%-5s#$0%.1d, D%.1d", "asl%-5sD%.1d, D%.1d"},
-        {"lsl%-5s#$0%.1d, D%.1d", "lsl%-5sD%.1d, D%.1d"},
-        {"roxl%-4s#$0%.1d, D%.1d", "roxl%-4sD%.1d, D%.1d"},
-        {"rol%-5s#$0%.1d, D%.1d", "rol%-5sD%.1d, D%.1d"},
-    }},
-}};
-
-// Indexed by bits 10-8; bit 11 is not examined.
-constexpr std::array<const char*, 8> MemoryShiftFormats = {"asr.w   %s", "asl.w   %s", "lsr.w   %s",
-                                                           "lsl.w   %s", "roxr.w  %s", "roxl.w  %s",
-                                                           "ror.w   %s", "rol.w   %s"};
-
-std::string DecodeLineE(const Opcode& o, std::int32_t) {
-  if (o.size == 3) {
-    return Format(MemoryShiftFormats[(o.op >> 8) & 7], {OperandText(1, o.mode, o.ry)});
-  }
-  const int kind = (o.op >> 3) & 3;
-  const bool countInRegister = Bit(o.op, 5);
-  const char* format = RegisterShiftFormats[Bit(o.op, 8)][kind][countInRegister];
-  const std::int64_t count = countInRegister ? o.rx : QuickValue(o);
-  return Format(format, {SizeSuffix(o.size), count, o.ry});
-}
-
-// ---- Dispatch on line ----
-
-using LineDecoder = std::string (*)(const Opcode&, std::int32_t);
-
-constexpr std::array<LineDecoder, 16> LineDecoders = {
-    DecodeLine0, DecodeMove,  DecodeMove,     DecodeMove,   // 0-3
-    DecodeLine4, DecodeLine5, DecodeLine6,    DecodeLine7,  // 4-7
-    DecodeLine8, DecodeLine9, DecodeReserved, DecodeLineB,  // 8-B
-    DecodeLineC, DecodeLineD, DecodeLineE,    DecodeReserved};
 
 }  // namespace
 
+void Disassemble68K(std::int32_t position, std::string& text) {
+  DecodedInstruction decoded = DecodeInstruction68K(InstructionBytes, position, InstructionAddress);
+  ReadPosition = decoded.bytesRead;
+  InstructionLength = decoded.length;
+  text = std::move(decoded.text);
+}
+
 std::uint16_t ReadWord() {
-  const auto high = WindowByte(ReadPosition);
-  const auto low = WindowByte(static_cast<std::uint8_t>(ReadPosition + 1));
-  ReadPosition = static_cast<std::uint8_t>(ReadPosition + 2);
-  return static_cast<std::uint16_t>((high << 8) | low);
+  return ReadFromWindow([](M68000Reader& in) { return in.Word(); });
 }
 
 std::uint32_t ReadLong() {
-  const std::uint32_t high = ReadWord();
-  const std::uint32_t low = ReadWord();
-  return (high << 16) | low;
+  return ReadFromWindow([](M68000Reader& in) { return in.Long(); });
 }
 
-void Disassemble68K(std::int32_t position, std::string& text) {
-  text.clear();
-  ReadPosition = 0;
-  const std::uint16_t op = ReadWord();
-  InstructionLength = InstructionLength68K(op);
-  std::string working = LineDecoders[op >> 12](SplitOpcode(op), position);
-  if (working.size() > MaxTextLength)
-    working.resize(MaxTextLength);
-  text = std::move(working);
+std::string OperandText(int size, int mode, int reg) {
+  return ReadFromWindow([=](M68000Reader& in) { return OperandText(in, size, mode, reg); });
+}
+
+// The bytes an instruction's text reads follow from its opcode word alone, never from the values
+// of its extension words, so any extension words give its length: zeros are used.
+std::uint8_t InstructionLength68K(std::uint16_t op) {
+  return DecodeInstruction68K(OpcodeWindow(op), 0).length;
+}
+
+// What OperandText reads for the operand; as above, the values of the words do not matter.
+std::uint8_t ExtensionBytes(int size, int mode, int reg) {
+  M68000Reader in({}, 0);
+  OperandText(in, size, mode, reg);
+  return in.Position();
 }
 
 std::uint8_t ReadPosition68K() {

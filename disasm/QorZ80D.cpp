@@ -1,334 +1,52 @@
+// The unit's face: DisassembleZ80 and the fetch routines over the shared instruction window
+// (QorM68000D.h), thin wrappers over DecodeInstructionZ80 and its reader with FetchPosition and
+// InstructionLength as the state they read and set.
+
 #include "QorZ80D.h"
 
-#include <array>
+#include <utility>
 
 #include "DisassemblerProbe.h"
 #include "QorM68000D.h"
-#include "QorSysLib.h"
+#include "Z80Reader.h"
 
 namespace {
 
-// Index in InstructionBytes of the next byte to fetch. No instruction takes more than 4 bytes.
+// Index in InstructionBytes of the next byte FetchByte takes; each call of DisassembleZ80 leaves
+// it after the last byte the instruction took.
 std::uint8_t FetchPosition = 0;
 
-constexpr const char* BadOrUnknown = "bad or unknow opcode";
-
-// ---- Name tables ----
-
-constexpr std::array<const char*, 8> Reg8Names = {"B", "C", "D", "E", "H", "L", "(HL)", "A"};
-constexpr std::array<const char*, 4> Reg16Names = {"BC", "DE", "HL", "SP"};
-constexpr std::array<const char*, 4> Reg16AFNames = {"BC", "DE", "HL", "AF"};
-constexpr std::array<const char*, 8> CondNames = {"nz", "z", "nc", "c", "nv", "v", "ns", "s"};
-constexpr std::array<const char*, 8> AluNames = {"add", "adc", "sub", "sbc",
-                                                 "and", "xor", "or ", "cp "};
-constexpr std::array<const char*, 8> RotNames = {"rlc", "rrc", "rl",  "rr",
-                                                 "sla", "sra", "sll", "srl"};
-constexpr std::array<const char*, 8> AccOpNames = {"rlca", "rrca", "rla ", "rra ",
-                                                   "daa ", "cpl ", "scf ", "ccf "};
-// Rows y = 4 to 7, columns z = 0 to 3.
-constexpr std::array<std::array<const char*, 4>, 4> BlockOpNames = {{
-    {"ldi", "cpi", "ini", " outi"},
-    {"ldd", "cpd", "ind", " outd"},
-    {"ldir", "cpir", "inir", " outir"},
-    {"lddr", "cpdr", "indr", " outdr"},
-}};
-constexpr std::array<const char*, 8> ImModeNames = {"0", "0/1", "1", "2", "0", "0/1", "1", "2"};
-constexpr std::array<const char*, 2> IncDecNames = {"inc", "dec"};
-constexpr std::array<const char*, 2> IndexRegNames = {"IX", "IY"};
-
-// Texts of x = 3, z = 3, y = 4 to 7; of x = 3, z = 1, q = 1 by p; of ED x = 1, z = 7 by y.
-constexpr std::array<const char*, 4> ExchangeAndInterruptTexts = {"ex      (SP), HL",
-                                                                  "ex      DE, HL", "di", "ei"};
-constexpr std::array<const char*, 4> ReturnAndJumpTexts = {"ret", "exx", "jp      HL",
-                                                           "ld      SP, HL"};
-constexpr std::array<const char*, 8> SpecialLoadTexts = {
-    "ld      I, A", "ld      R, A", "ld      A, I", "ld      A, R", "rrd", "rld", "nop", "nop"};
-
-// The registers of the x = 0, z = 2 loads through an absolute address.
-constexpr const char* HL = "HL";
-constexpr const char* A = "A";
-
-// ---- Number and operand texts ----
-
-std::string ByteText() {
-  return HexText(FetchByte(), 2);
-}
-std::string WordText() {
-  return HexText(FetchWord(), 4);
-}
-
-std::string RelativeTarget(std::int32_t position) {
-  const auto e = static_cast<std::int8_t>(FetchByte());
-  const std::uint32_t target =
-      static_cast<std::uint32_t>(position) + static_cast<std::uint32_t>(e) + 2u;
-  return HexText(target, 4);
-}
-
-std::string DisplacementText() {
-  const std::uint8_t d = FetchByte();
-  std::string text(1, d < 128 ? '+' : '-');
-  text += HexText(d < 128 ? d : 256 - d, 3);
-  text += 'h';
-  return text;
-}
-
-std::string BitText(const Z80Fields& f) {
-  return HexText(f.y, 1);
-}
-
-// ---- CB prefix ----
-
-std::string DecodeCB() {
-  const Z80Fields f = SplitFields();
-  switch (f.x) {
-    case 0:
-      return Format("%s    %s", {RotNames[f.y], Reg8Names[f.z]});
-    case 1:
-      return Format("bit     %s, %s", {BitText(f), Reg8Names[f.z]});
-    case 2:
-      return Format("res     %s, %s", {BitText(f), Reg8Names[f.z]});
-    default:
-      return Format("set     %s, %s", {BitText(f), Reg8Names[f.z]});
-  }
-}
-
-// ---- ED prefix ----
-
-std::string DecodeEDLine1(const Z80Fields& f) {
-  switch (f.z) {
-    case 0:
-      if (f.y == 6)
-        return "in      (C)";
-      return Format("in      %s, (C)", {Reg8Names[f.y]});
-    case 1:
-      if (f.y == 6)
-        return "out     (C)";
-      return Format("out     (C), %s", {Reg8Names[f.y]});
-    case 2:
-      return Format(f.q == 0 ? "sbc     HL, %s" : "adc     HL, %s", {Reg16Names[f.p]});
-    case 3:
-      if (f.q == 0)
-        return Format("ld      (z80_%sh), %s", {WordText(), Reg16Names[f.p]});
-      return Format("ld      %s, (z80_%sh)", {Reg16Names[f.p], WordText()});
-    case 4:
-      return "neg";
-    case 5:
-      return f.y == 1 ? "reti" : "retn";
-    case 6:
-      return Format("im      %s", {ImModeNames[f.y]});
-    default:
-      return SpecialLoadTexts[f.y];
-  }
-}
-
-std::string DecodeED() {
-  const Z80Fields f = SplitFields();
-  if (f.x == 1)
-    return DecodeEDLine1(f);
-  if (f.x == 2 && f.z <= 3 && f.y >= 4)
-    return BlockOpNames[f.y - 4][f.z];
-  return BadOrUnknown;
-}
-
-// ---- DD and FD prefixes ----
-
-std::string DecodeIndexedCB(const std::string& r) {
-  const std::string d = DisplacementText();
-  const Z80Fields f = SplitFields();  // z is not looked at
-  switch (f.x) {
-    case 0:
-      return Format("%s    (%s%s)", {RotNames[f.y], r, d});
-    case 1:
-      return Format("bit     %s, (%s%s)", {BitText(f), r, d});
-    case 2:
-      return Format("res     %s, (%s%s)", {BitText(f), r, d});
-    default:
-      return Format("set     %s, (%s%s)", {BitText(f), r, d});
-  }
-}
-
-std::string DecodeIndexedLine0(const Z80Fields& f, const std::string& r) {
-  switch (f.z) {
-    case 1:
-      if (f.q == 0)
-        return Format("ld      %s, 0%sh", {r, WordText()});
-      return Format("%s     %s, %s", {"add", r, Reg16Names[f.p]});
-    case 2:
-      if (f.q == 0)
-        return Format("ld      (z80_%sh), %s", {WordText(), r});
-      return Format("ld      %s, (z80_%sh)", {r, WordText()});
-    case 3:
-      return Format("%s     %s", {IncDecNames[f.q], r});
-    case 4:
-      return Format("%s     (%s%s)", {IncDecNames[0], r, DisplacementText()});
-    case 5:
-      return Format("%s     (%s%s)", {IncDecNames[1], r, DisplacementText()});
-    case 6: {
-      const std::string d = DisplacementText();
-      return Format("ld      (%s%s), 0%sh", {r, d, ByteText()});
-    }
-    default:  // 0 and 7
-      return BadOrUnknown;
-  }
-}
-
-std::string DecodeIndexedLine1(const Z80Fields& f, const std::string& r) {
-  const std::string d = DisplacementText();
-  if (f.z != 6)
-    return Format("ld      (%s%s), %s", {r, d, Reg8Names[f.z]});
-  if (f.y != 6)
-    return Format("ld      %s, (%s%s)", {Reg8Names[f.y], r, d});
-  return "halt";
-}
-
-std::string DecodeIndexedLine3(const Z80Fields& f, const std::string& r) {
-  if (f.z == 1)
-    return Format("pop     %s", {r});
-  if (f.z == 5)
-    return Format("push    %s", {r});
-  if (f.z == 3 && f.y == 1)
-    return DecodeIndexedCB(r);
-  return BadOrUnknown;
-}
-
-// The fields are not looked at beyond what the forms name, so several encodings share a text.
-std::string DecodeIndexed(int p) {
-  const std::string r = IndexRegNames[p / 2];
-  const Z80Fields f = SplitFields();
-  switch (f.x) {
-    case 0:
-      return DecodeIndexedLine0(f, r);
-    case 1:
-      return DecodeIndexedLine1(f, r);
-    case 2:
-      return Format("%s     A, (%s%s)", {AluNames[f.y], r, DisplacementText()});
-    default:
-      return DecodeIndexedLine3(f, r);
-  }
-}
-
-// ---- Unprefixed opcodes ----
-
-std::string DecodeLine0(const Z80Fields& f, std::int32_t position) {
-  switch (f.z) {
-    case 0:
-      if (f.y == 0)
-        return "nop";
-      if (f.y == 1)
-        return "ex      AF, AF'";
-      if (f.y == 2)
-        return Format("djnz    z80_%sh", {RelativeTarget(position)});
-      if (f.y == 3)
-        return Format("jr      z80_%sh", {RelativeTarget(position)});
-      return Format("jr      %s, z80_%sh", {CondNames[f.y - 4], RelativeTarget(position)});
-    case 1:
-      if (f.q == 0)
-        return Format("ld      %s, 0%sh", {Reg16Names[f.p], WordText()});
-      return Format("%s     HL, %s", {"add", Reg16Names[f.p]});
-    case 2: {
-      if (f.p <= 1) {
-        if (f.q == 0)
-          return Format("ld      (%s), %s", {Reg16Names[f.p], A});
-        return Format("ld      %s, (%s)", {A, Reg16Names[f.p]});
-      }
-      const char* reg = f.p == 2 ? HL : A;
-      if (f.q == 0)
-        return Format("ld      (z80_%sh), %s", {WordText(), reg});
-      return Format("ld      %s, (z80_%sh)", {reg, WordText()});
-    }
-    case 3:
-      return Format("%s     %s", {IncDecNames[f.q], Reg16Names[f.p]});
-    case 4:
-      return Format("%s     %s", {IncDecNames[0], Reg8Names[f.y]});
-    case 5:
-      return Format("%s     %s", {IncDecNames[1], Reg8Names[f.y]});
-    case 6:
-      return Format("ld      %s, 0%sh", {Reg8Names[f.y], ByteText()});
-    default:
-      return AccOpNames[f.y];
-  }
-}
-
-std::string DecodeLine3(const Z80Fields& f) {
-  switch (f.z) {
-    case 0:
-      return Format("ret     %s", {CondNames[f.y]});
-    case 1:
-      if (f.q == 0)
-        return Format("pop     %s", {Reg16AFNames[f.p]});
-      return ReturnAndJumpTexts[f.p];
-    case 2:
-      return Format("jp      %s, z80_%sh", {CondNames[f.y], WordText()});
-    case 3:
-      if (f.y == 0)
-        return Format("jp      z80_%sh", {WordText()});
-      if (f.y == 1)
-        return DecodeCB();
-      if (f.y == 2)
-        return Format("out     0%sh, A", {ByteText()});
-      if (f.y == 3)
-        return Format("in      A, 0%sh", {ByteText()});
-      return ExchangeAndInterruptTexts[f.y - 4];
-    case 4:
-      return Format("call    %s, z80_%sh", {CondNames[f.y], WordText()});
-    case 5:
-      if (f.q == 0)
-        return Format("push    %s", {Reg16AFNames[f.p]});
-      if (f.p == 0)
-        return Format("call    z80_%sh", {WordText()});
-      if (f.p == 2)
-        return DecodeED();
-      return DecodeIndexed(f.p);
-    case 6:
-      return Format("%s     A, 0%sh", {AluNames[f.y], ByteText()});
-    default:
-      return Format("rst     0%sh", {HexText(8 * f.y, 2)});
-  }
-}
-
-std::string Decode(std::int32_t position) {
-  const Z80Fields f = SplitFields();
-  switch (f.x) {
-    case 0:
-      return DecodeLine0(f, position);
-    case 1:
-      if (f.y == 6 && f.z == 6)
-        return "halt";
-      return Format("ld      %s, %s", {Reg8Names[f.y], Reg8Names[f.z]});
-    case 2:
-      return Format("%s     A, %s", {AluNames[f.y], Reg8Names[f.z]});
-    default:
-      return DecodeLine3(f);
-  }
+// One fetch from the shared window at FetchPosition; the bytes it takes advance both
+// FetchPosition and InstructionLength.
+template <typename Fetch>
+auto FetchFromWindow(Fetch fetch) {
+  Z80Reader in(InstructionBytes, FetchPosition);
+  const auto value = fetch(in);
+  const auto taken = static_cast<std::uint8_t>(in.Position() - FetchPosition);
+  InstructionLength = static_cast<std::uint8_t>(InstructionLength + taken);
+  FetchPosition = in.Position();
+  return value;
 }
 
 }  // namespace
 
+void DisassembleZ80(std::int32_t position, std::string& text) {
+  DecodedInstruction decoded = DecodeInstructionZ80(InstructionBytes, position);
+  FetchPosition = decoded.bytesRead;
+  InstructionLength = decoded.length;
+  text = std::move(decoded.text);
+}
+
 std::uint8_t FetchByte() {
-  const std::uint8_t value =
-      FetchPosition < InstructionBytes.size() ? InstructionBytes[FetchPosition] : 0;
-  ++FetchPosition;
-  ++InstructionLength;
-  return value;
+  return FetchFromWindow([](Z80Reader& in) { return in.Byte(); });
 }
 
 std::uint16_t FetchWord() {
-  const std::uint8_t low = FetchByte();
-  const std::uint8_t high = FetchByte();
-  return static_cast<std::uint16_t>(low | (high << 8));
+  return FetchFromWindow([](Z80Reader& in) { return in.Word(); });
 }
 
 Z80Fields SplitFields() {
-  const std::uint8_t b = FetchByte();
-  return Z80Fields{static_cast<std::uint8_t>(b >> 6), static_cast<std::uint8_t>((b >> 3) & 7),
-                   static_cast<std::uint8_t>(b & 7), static_cast<std::uint8_t>((b >> 4) & 3),
-                   static_cast<std::uint8_t>((b >> 3) & 1)};
-}
-
-void DisassembleZ80(std::int32_t position, std::string& text) {
-  FetchPosition = 0;
-  InstructionLength = 0;
-  text = Decode(position);
+  return FetchFromWindow([](Z80Reader& in) { return in.Fields(); });
 }
 
 std::uint8_t FetchPositionZ80() {

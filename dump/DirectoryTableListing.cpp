@@ -37,14 +37,17 @@ void ListDirectoryTable(DumpReader& reader, const PageGeometry& geometry,
   while (!reader.Eof() && !stop) {
     // The 1792 directory bytes from DirectoryStart of one data run to DirectoryStart of the
     // next: the rest of this data run, its spare run (dropped), the head of the next data run.
-    reader.ReadInto(blockSpan.first(headSize));
-    reader.ReadInto(spare);
-    reader.ReadInto(blockSpan.subspan(headSize));
+    // The bytes the reads deliver in full are the directory bytes the dump holds.
+    const std::size_t head = reader.ReadInto(blockSpan.first(headSize));
+    const std::size_t spareRead = reader.ReadInto(spare);
+    const std::size_t tail = reader.ReadInto(blockSpan.subspan(headSize));
+    const std::size_t held = head + (spareRead == spare.size() ? tail : 0);
     for (std::size_t p = 0; p < blockSize && !stop; p += DirectoryRecordSize) {
       DumpEntry entry = DecodeDirectoryRecord(block, p, geometry, runningOffset);
       stop = IsBlankName(entry.name);
       if (!stop) {
         entry.position = static_cast<int>(entries.size()) + 1;
+        entry.recordCut = p + DirectoryRecordSize > held;
         entries.push_back(std::move(entry));
       }
     }

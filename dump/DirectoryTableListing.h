@@ -25,7 +25,7 @@ DumpEntry DecodeDirectoryRecord(std::span<const std::uint8_t> block, std::size_t
 bool IsBlankName(const std::string& name);
 
 // Reads the directory of a directory-table image (the dump must be open) and appends one entry
-// per record until a blank record or the end of the file. Entries appended before an IoError
-// stay in entries.
+// per record until a blank record or the end of the file; a record the end of the file cuts is
+// marked recordCut. Entries appended before an IoError stay in entries.
 void ListDirectoryTable(DumpReader& reader, const PageGeometry& geometry,
                         std::vector<DumpEntry>& entries);

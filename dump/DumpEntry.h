@@ -18,6 +18,8 @@ struct DumpEntry {
   std::uint32_t size = 0;          // directory-table entries: the size of the record, in full
   std::string name;                // raw Windows-1252 bytes as found (empty until named)
   bool named = false;              // allocation-table entries: the naming pass has reached it
+  bool recordCut = false;  // directory-table entries: the dump ends inside the record, so the
+                           // size holds only the bytes that were there
 
   // Allocation table: "[ CCCCCC - OOOOOOOO ]", then " - " and the name once named.
   // Directory table:  "[ OOOOOOOO - SSSSSS ] " and the name as stored.

@@ -7,6 +7,7 @@
 #include "DirectoryTableListing.h"
 
 void DumpImage::Open(const std::string& path) {
+  reader_.Open(path);
   path_ = path;
   if (RecognizeDirectoryTable()) {
     kind_ = DumpKind::DirectoryTable;
@@ -18,11 +19,9 @@ void DumpImage::Open(const std::string& path) {
     ReadBootSector(geometry_.BootSectorOffset);
     ScanAllocationTable(fatOffset_);
   }
-  reader_.Close();
 }
 
 bool DumpImage::RecognizeDirectoryTable() {
-  reader_.Open(path_);
   reader_.Seek(0);
   std::array<std::uint8_t, DirectoryTableSignature.size()> head{};
   const std::size_t delivered = reader_.ReadInto(head);
@@ -32,7 +31,6 @@ bool DumpImage::RecognizeDirectoryTable() {
 }
 
 void DumpImage::ReadBootSector(std::int64_t position) {
-  reader_.Open(path_);
   reader_.Seek(position);
   reader_.ReadIntoBuffer(DumpReader::ReadBufferSize);  // bytes past the end of the dump read 0
   bootSector_ = ParseBootSector(reader_.ReadBuffer().first(BootSectorFieldBytes));
@@ -41,14 +39,12 @@ void DumpImage::ReadBootSector(std::int64_t position) {
 }
 
 void DumpImage::ScanAllocationTable(std::int64_t fatOffset) {
-  reader_.Open(path_);
   entries_.clear();
   ::ScanAllocationTable(reader_, geometry_, fatOffset, entries_);
   ::NameListEntries(reader_, entries_);
 }
 
 void DumpImage::ListDirectoryTable() {
-  reader_.Open(path_);
   entries_.clear();
   ::ListDirectoryTable(reader_, geometry_, entries_);
 }
@@ -62,17 +58,50 @@ EntryLoad DumpImage::LoadChainEntry(int index, MemoryStream& stream, const LoadP
   if (index < 0 || index >= static_cast<int>(entries_.size())) {
     return {};
   }
-  return ::LoadChainEntry(reader_, path_, geometry_, bootSector_,
+  return ::LoadChainEntry(reader_, geometry_, bootSector_,
                           entries_[static_cast<std::size_t>(index)], stream, progress);
 }
 
 EntryLoad DumpImage::LoadDirectoryEntry(int selectedIndex, MemoryStream& stream) {
   const LoadRefusal refusal = DirectoryLoadRefusal(selectedIndex, entries_.size());
   if (refusal != LoadRefusal::None) {
-    return {.refusal = refusal};
+    return {.refusal = refusal, .extent = {}};
   }
-  return ::LoadDirectoryEntry(reader_, path_, geometry_,
-                              entries_[static_cast<std::size_t>(selectedIndex)], stream);
+  return ::LoadDirectoryEntry(reader_, geometry_, entries_[static_cast<std::size_t>(selectedIndex)],
+                              stream);
+}
+
+EntryExtent DumpImage::MeasureEntry(std::size_t index) {
+  const DumpEntry& entry = entries_.at(index);
+  return IsDirectoryTable() ? MeasureDirectoryEntry(geometry_, entry, reader_.Size())
+                            : MeasureChainEntry(reader_, geometry_, bootSector_, entry);
+}
+
+std::vector<DumpRegion> DumpImage::NeededRegions() const {
+  if (IsDirectoryTable()) {
+    DumpRegion files{DumpRegion::Kind::DataArea, FirstFileDataOffset, FirstFileDataOffset};
+    for (const DumpEntry& entry : entries_) {
+      if (entry.size > 0) {
+        files.end =
+            std::max(files.end, geometry_.AdvanceFileOffset(entry.fileOffset, entry.size - 1) + 1);
+      }
+    }
+    return {files};
+  }
+  // Regions of the volume are data-stream stretches counted from the boot sector; each ends
+  // just past the file offset of its last byte.
+  const auto region = [this](DumpRegion::Kind kind, std::int64_t start, std::int64_t end) {
+    const std::int64_t first = geometry_.DataToFileOffset(start, AllocationPageSize);
+    const std::int64_t last = geometry_.DataToFileOffset(end - 1, AllocationPageSize);
+    return DumpRegion{kind, first, end > start ? last + 1 : first};
+  };
+  const std::int64_t sectorSize = bootSector_.BytesPerSector;
+  const std::int64_t tableStart = std::int64_t{bootSector_.ReservedSectors} * sectorSize;
+  const std::int64_t totalSectors =
+      bootSector_.TotalSectors32 != 0 ? bootSector_.TotalSectors32 : bootSector_.TotalSectors16;
+  return {region(DumpRegion::Kind::AllocationTable, tableStart,
+                 tableStart + std::int64_t{bootSector_.SectorsPerFat32} * sectorSize),
+          region(DumpRegion::Kind::DataArea, geometry_.DataAreaStart, totalSectors * sectorSize)};
 }
 
 std::vector<std::string> DumpImage::ListLines() const {

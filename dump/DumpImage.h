@@ -10,24 +10,36 @@
 #include "DumpEntry.h"
 #include "DumpReader.h"
 #include "EntryAssembly.h"
+#include "FileIdentity.h"
 #include "MemoryStream.h"
 #include "PageGeometry.h"
 
 // The recognition text at the start of a directory-table image (17 bytes, no terminator).
 inline constexpr std::string_view DirectoryTableSignature = "TITAN FILE SYSTEM";
 
+// A stretch of the dump file that the dump's own geometry says it holds: file offsets from
+// start up to, not including, end.
+struct DumpRegion {
+  enum class Kind { AllocationTable, DataArea };
+  Kind kind = Kind::DataArea;
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+};
+
 // The state of the open dump, as the main window keeps it: the path, the kind, the page
 // geometry, the shared read buffer, the boot sector record, the allocation table's offset and
-// the file list as structured entries. Every operation reopens the dump from the stored path.
+// the file list as structured entries. The dump is opened once and held open until another dump
+// is opened or it is closed: every operation reads that one open file.
 class DumpImage {
  public:
   // Opens the dump at path: recognises its kind from the first 17 bytes, sets the geometry,
   // reads the boot sector and scans the allocation table (naming every entry), or lists the
-  // directory table, and closes the dump. Throws IoError; what was listed before the failure
+  // directory table, and keeps the dump open. Throws IoError: when the dump cannot be opened
+  // nothing changes (the dump open before stays open); what was listed before a later failure
   // stays in Entries().
   void Open(const std::string& path);
 
-  // Operations of the opening, each opening the dump again and leaving it open.
+  // Operations of the opening, on the open dump.
   void ReadBootSector(std::int64_t position);
   void ScanAllocationTable(std::int64_t fatOffset);  // clears the list, scans and names
   void ListDirectoryTable();                         // clears the list and fills it
@@ -41,7 +53,20 @@ class DumpImage {
   // (empty list, no selection, index beyond the last line) leave stream untouched.
   EntryLoad LoadDirectoryEntry(int selectedIndex, MemoryStream& stream);
 
+  // How much of the entry at zero-based index (inside the list) the dump holds, as its load
+  // would find it, without loading it.
+  EntryExtent MeasureEntry(std::size_t index);
+
+  // The regions the dump's geometry needs. An allocation-table image: its allocation table as
+  // long as the boot sector makes it, and its data area from cluster 0 to the end of the volume
+  // the boot sector gives. A directory-table image: the files' data, from the first file's data
+  // to the end of the last listed entry's. A region that ends past DumpSize() is cut short.
+  std::vector<DumpRegion> NeededRegions() const;
+
   const std::string& DumpPath() const { return path_; }  // the DumpFile path
+  std::int64_t DumpSize() const { return reader_.Size(); }
+  // The open dump, whatever name it is reached by: what an extraction must never replace.
+  FileIdentity DumpIdentity() const { return reader_.Identity(); }
   bool IsDirectoryTable() const { return kind_ == DumpKind::DirectoryTable; }
   DumpKind Kind() const { return kind_; }
   const PageGeometry& Geometry() const { return geometry_; }
@@ -57,7 +82,7 @@ class DumpImage {
   const std::vector<DumpEntry>& Entries() const { return entries_; }
   std::vector<std::string> ListLines() const;
 
-  // Closes the dump (a load leaves it open until the next operation reopens it).
+  // Closes the dump.
   void Close() { reader_.Close(); }
 
  private:

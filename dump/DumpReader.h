@@ -8,19 +8,23 @@
 
 #include "DumpFile.h"
 
-// The dump as the engine reads it: one file, reopened from its path by every operation, and the
-// shared 65536-byte ReadBuffer that every page-wise read fills from its start.
+// The dump as the engine reads it: one file, opened once and held open for every operation that
+// follows, and the shared 65536-byte ReadBuffer that every page-wise read fills from its start.
+// Holding the one open file means a run always reads the dump it opened, whatever happens to the
+// name meanwhile.
 class DumpReader {
  public:
   static constexpr std::size_t ReadBufferSize = 65536;
 
   DumpReader() : readBuffer_(ReadBufferSize, 0) {}
 
-  // Opens the dump again from path (closing it first). Throws IoError.
-  void Open(const std::string& path) { file_.Open(path); }
+  // Opens the dump at path in place of the one open before. Throws IoError, and then the dump
+  // open before stays open.
+  void Open(const std::string& path) { file_ = DumpFile(path); }
   void Close() { file_.Close(); }
   bool IsOpen() const { return file_.IsOpen(); }
   std::int64_t Size() const { return file_.Size(); }
+  FileIdentity Identity() const { return file_.Identity(); }
   std::int64_t Position() const { return file_.Position(); }
   bool Eof() const { return file_.Eof(); }
   void Seek(std::int64_t position) { file_.Seek(position); }

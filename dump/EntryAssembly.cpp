@@ -46,6 +46,28 @@ void AppendCluster(DumpReader& reader, std::int64_t position, MemoryStream& stre
   }
 }
 
+std::int64_t ClusterFileOffset(const PageGeometry& geometry, std::uint32_t cluster) {
+  return geometry.DataToFileOffset(geometry.DataAreaStart + std::int64_t{cluster} * ClusterSize,
+                                   AllocationPageSize);
+}
+
+// What the assembly of chain delivers from a dump of dumpSize bytes: every cluster up to the
+// first that starts beyond the end, as far as the dump holds its bytes.
+EntryExtent ChainExtent(const ClusterList& chain, const PageGeometry& geometry,
+                        std::int64_t dumpSize) {
+  EntryExtent extent;
+  extent.promised = static_cast<std::int64_t>(chain.clusters.size()) * ClusterSize;
+  extent.promiseOpen = chain.open;
+  for (const std::uint32_t cluster : chain.clusters) {
+    const std::int64_t position = ClusterFileOffset(geometry, cluster);
+    if (position > dumpSize) {
+      break;
+    }
+    extent.available += geometry.DataBytesBefore(position, ClusterSize, dumpSize);
+  }
+  return extent;
+}
+
 void ApplyCorrection(const std::string& name, MemoryStream& stream) {
   if (name == CorrectedFileName) {
     stream.WriteAt(CorrectionOffset, &CorrectionValue, 1);  // a shorter stream grows with zeros
@@ -54,10 +76,10 @@ void ApplyCorrection(const std::string& name, MemoryStream& stream) {
 
 }  // namespace
 
-std::vector<std::uint32_t> CollectClusters(DumpReader& reader, const PageGeometry& geometry,
-                                           const BootSector& bootSector,
-                                           std::uint32_t firstCluster) {
-  std::vector<std::uint32_t> clusters{firstCluster};
+ClusterList CollectClusters(DumpReader& reader, const PageGeometry& geometry,
+                            const BootSector& bootSector, std::uint32_t firstCluster) {
+  ClusterList chain{{firstCluster}, true};
+  auto& clusters = chain.clusters;
   const std::int64_t entryPosition = geometry.DataToFileOffset(
       std::int64_t{bootSector.ReservedSectors} * bootSector.BytesPerSector +
           std::int64_t{firstCluster} * AllocationEntrySize,
@@ -74,37 +96,35 @@ std::vector<std::uint32_t> CollectClusters(DumpReader& reader, const PageGeometr
     for (std::int64_t i = 0; i < entries; ++i) {
       const std::int64_t p = i * AllocationEntrySize;
       if (p + AllocationEntrySize > delivered || clusters.size() >= capacity) {
-        return clusters;  // the end of the file: nothing more to collect
+        return chain;  // the end of the file: nothing more to collect
       }
       const std::uint32_t value =
           LittleEndianAt(reader.ReadBuffer(), static_cast<std::size_t>(p), 4) & AllocationEntryMask;
       if (value >= EndOfChain) {
-        return clusters;
+        chain.open = false;
+        return chain;
       }
       clusters.push_back(value);
     }
     if (delivered < readSize) {
-      return clusters;
+      return chain;
     }
     readSize = AllocationPageSize;
   }
 }
 
-EntryLoad LoadChainEntry(DumpReader& reader, const std::string& path, const PageGeometry& geometry,
+EntryLoad LoadChainEntry(DumpReader& reader, const PageGeometry& geometry,
                          const BootSector& bootSector, const DumpEntry& entry, MemoryStream& stream,
                          const LoadProgress& progress) {
-  reader.Open(path);
   const std::int64_t dumpSize = reader.Size();
-  const std::vector<std::uint32_t> clusters =
-      CollectClusters(reader, geometry, bootSector, entry.firstCluster);
+  const ClusterList chain = CollectClusters(reader, geometry, bootSector, entry.firstCluster);
 
   stream.Clear();
   if (progress.start) {
-    progress.start(clusters.size());
+    progress.start(chain.clusters.size());
   }
-  for (const std::uint32_t cluster : clusters) {
-    const std::int64_t position = geometry.DataToFileOffset(
-        geometry.DataAreaStart + std::int64_t{cluster} * ClusterSize, AllocationPageSize);
+  for (const std::uint32_t cluster : chain.clusters) {
+    const std::int64_t position = ClusterFileOffset(geometry, cluster);
     if (position > dumpSize || position < 0) {
       break;
     }
@@ -120,15 +140,13 @@ EntryLoad LoadChainEntry(DumpReader& reader, const std::string& path, const Page
 
   ApplyCorrection(entry.name, stream);
   stream.Seek(0);
-  return {true, ShouldPreview(entry)};
+  return {true, ShouldPreview(entry), LoadRefusal::None, ChainExtent(chain, geometry, dumpSize)};
 }
 
-EntryLoad LoadDirectoryEntry(DumpReader& reader, const std::string& path,
-                             const PageGeometry& geometry, const DumpEntry& entry,
-                             MemoryStream& stream) {
+EntryLoad LoadDirectoryEntry(DumpReader& reader, const PageGeometry& geometry,
+                             const DumpEntry& entry, MemoryStream& stream) {
   const std::int64_t offset = entry.fileOffset;
   const std::int64_t size = entry.size;
-  reader.Open(path);
   reader.Seek(offset);
 
   const std::int64_t r = offset % geometry.PageSize;
@@ -159,7 +177,20 @@ EntryLoad LoadDirectoryEntry(DumpReader& reader, const std::string& path,
     }
   }
   stream.Seek(0);
-  return {true, ShouldPreview(entry)};
+  return {true, ShouldPreview(entry), LoadRefusal::None,
+          MeasureDirectoryEntry(geometry, entry, reader.Size())};
+}
+
+EntryExtent MeasureChainEntry(DumpReader& reader, const PageGeometry& geometry,
+                              const BootSector& bootSector, const DumpEntry& entry) {
+  return ChainExtent(CollectClusters(reader, geometry, bootSector, entry.firstCluster), geometry,
+                     reader.Size());
+}
+
+EntryExtent MeasureDirectoryEntry(const PageGeometry& geometry, const DumpEntry& entry,
+                                  std::int64_t dumpSize) {
+  return {entry.size, geometry.DataBytesBefore(entry.fileOffset, entry.size, dumpSize),
+          entry.recordCut};
 }
 
 bool ShouldPreview(const DumpEntry& entry) {

@@ -38,35 +38,60 @@ struct LoadProgress {
 // Why a load of a directory-table entry was refused; the front ends say it in their own words.
 enum class LoadRefusal { None, EmptyList, NoSelection, InvalidSelection };
 
+// How much of an entry the dump holds. A dump cut short (an incomplete readout) or a record that
+// claims more than the dump holds leaves entries that cannot be supplied in full; their bytes
+// that exist are still loaded, and this tells the front ends what is missing.
+struct EntryExtent {
+  std::int64_t promised = 0;   // bytes the entry's directory record or cluster list promises
+  std::int64_t available = 0;  // of those, the bytes the dump holds
+  // The record or the allocation chain itself runs past what the dump holds (or past anything a
+  // dump of its size could hold), so promised is only a lower bound.
+  bool promiseOpen = false;
+
+  bool Complete() const { return !promiseOpen && available == promised; }
+};
+
 // What a load did.
 struct EntryLoad {
   bool loaded = false;   // the stream holds the entry (false: refused, stream untouched)
   bool preview = false;  // show the stream as a bitmap (a .bmp not on the exclusion lists)
   LoadRefusal refusal = LoadRefusal::None;
+  EntryExtent extent;  // of the entry loaded
 };
 
 // The cluster list of an allocation-table entry: its first cluster, then the values of the
 // consecutive allocation-table entries from its own entry on, up to but not including the first
 // end-of-chain entry. Collecting stops at the end of the file, and never collects more clusters
-// than the dump can hold. The dump must be open.
-std::vector<std::uint32_t> CollectClusters(DumpReader& reader, const PageGeometry& geometry,
-                                           const BootSector& bootSector,
-                                           std::uint32_t firstCluster);
+// than the dump can hold; either leaves the chain open.
+struct ClusterList {
+  std::vector<std::uint32_t> clusters;
+  bool open = false;  // no end-of-chain entry was reached
+};
+// The dump must be open.
+ClusterList CollectClusters(DumpReader& reader, const PageGeometry& geometry,
+                            const BootSector& bootSector, std::uint32_t firstCluster);
 
 // Assembles an allocation-table entry into stream (emptied first): every cluster of its list,
 // 1024 bytes each, spare bytes dropped; a cluster that starts beyond the end of the dump ends
 // the assembly; bytes of a cluster the dump does not hold are zero. Applies the correction of
-// CorrectedFileName and leaves the stream at position 0. Opens the dump from path.
-EntryLoad LoadChainEntry(DumpReader& reader, const std::string& path, const PageGeometry& geometry,
+// CorrectedFileName and leaves the stream at position 0. The dump must be open.
+EntryLoad LoadChainEntry(DumpReader& reader, const PageGeometry& geometry,
                          const BootSector& bootSector, const DumpEntry& entry, MemoryStream& stream,
                          const LoadProgress& progress = {});
 
 // Assembles a directory-table entry into stream (emptied first): size data bytes from its
 // offset, spare bytes dropped. The stream ends where the dump ends when the entry's stretch
-// runs past it. Leaves the stream at position 0. Opens the dump from path.
-EntryLoad LoadDirectoryEntry(DumpReader& reader, const std::string& path,
-                             const PageGeometry& geometry, const DumpEntry& entry,
-                             MemoryStream& stream);
+// runs past it. Leaves the stream at position 0. The dump must be open.
+EntryLoad LoadDirectoryEntry(DumpReader& reader, const PageGeometry& geometry,
+                             const DumpEntry& entry, MemoryStream& stream);
+
+// What a load of the entry would find, without assembling it: the allocation-table entry's
+// cluster list is collected (the dump must be open), the directory-table entry's stretch is
+// compared with the dump's size.
+EntryExtent MeasureChainEntry(DumpReader& reader, const PageGeometry& geometry,
+                              const BootSector& bootSector, const DumpEntry& entry);
+EntryExtent MeasureDirectoryEntry(const PageGeometry& geometry, const DumpEntry& entry,
+                                  std::int64_t dumpSize);
 
 // True for a bitmap to preview: the name (blanks trimmed for directory entries) holds ".bmp"
 // and not ".gz", and the entry's key text is not on its kind's exclusion list.

@@ -31,6 +31,7 @@ std::string FolderNameFor(int position, DumpKind kind, bool ignoreStructure) {
 }
 
 std::vector<ExtractedFile> ExtractEntries(const std::string& folder,
+                                          std::optional<FileIdentity> dump,
                                           std::span<const DumpEntry> entries,
                                           std::span<const std::size_t> indexes, DumpKind kind,
                                           bool ignoreStructure, const EntryLoader& loadEntry,
@@ -40,7 +41,7 @@ std::vector<ExtractedFile> ExtractEntries(const std::string& folder,
       throw std::out_of_range("no entry " + std::to_string(index + 1) + " in the list");
     }
   }
-  ExtractionFolder target(folder);
+  ExtractionFolder target(folder, dump);
   std::vector<ExtractedFile> written;
   const std::size_t total = indexes.size();
   if (progress) {
@@ -53,8 +54,10 @@ std::vector<ExtractedFile> ExtractEntries(const std::string& folder,
       subfolder.clear();
     }
     const std::string name = ExtractionEntryName(entry);
-    const MemoryStream& stream = loadEntry(index);
-    written.push_back({index, target.Save(subfolder, name, stream), stream.Size()});
+    const LoadedEntry loaded = loadEntry(index);
+    const SavedFile saved = target.Save(subfolder, name, loaded.stream);
+    written.push_back(
+        {index, saved.path, loaded.stream.Size(), loaded.extent, saved.sidesteppedDump});
     if (progress) {
       progress(written.size(), total);
     }
@@ -62,11 +65,11 @@ std::vector<ExtractedFile> ExtractEntries(const std::string& folder,
   return written;
 }
 
-std::vector<ExtractedFile> ExtractAll(const std::string& folder, std::span<const DumpEntry> entries,
-                                      DumpKind kind, bool ignoreStructure,
-                                      const EntryLoader& loadEntry,
+std::vector<ExtractedFile> ExtractAll(const std::string& folder, std::optional<FileIdentity> dump,
+                                      std::span<const DumpEntry> entries, DumpKind kind,
+                                      bool ignoreStructure, const EntryLoader& loadEntry,
                                       const ExtractionProgress& progress) {
   std::vector<std::size_t> indexes(entries.size());
   std::iota(indexes.begin(), indexes.end(), std::size_t{0});
-  return ExtractEntries(folder, entries, indexes, kind, ignoreStructure, loadEntry, progress);
+  return ExtractEntries(folder, dump, entries, indexes, kind, ignoreStructure, loadEntry, progress);
 }

@@ -3,18 +3,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "DumpEntry.h"
+#include "EntryAssembly.h"
+#include "FileIdentity.h"
 #include "MemoryStream.h"
 
-// Loads the entry at a zero-based list index and returns the stream that holds its bytes. The
-// window passes its selection handler here (which also refreshes the hex view and the preview);
-// the command line passes a plain load. The preview is only a preview: a loader must not let a
-// picture that cannot be decoded escape as an error, or it ends the whole extraction.
-using EntryLoader = std::function<const MemoryStream&(std::size_t index)>;
+// An entry as a loader hands it over: the stream that holds its bytes and how much of the entry
+// the dump held.
+struct LoadedEntry {
+  const MemoryStream& stream;
+  EntryExtent extent;
+};
+
+// Loads the entry at a zero-based list index. The window passes its selection handler here
+// (which also refreshes the hex view and the preview); the command line passes a plain load.
+// The preview is only a preview: a loader must not let a picture that cannot be decoded escape
+// as an error, or it ends the whole extraction.
+using EntryLoader = std::function<LoadedEntry(std::size_t index)>;
 
 // Called with (0, total) before the first entry and (saved, total) after each saved entry.
 using ExtractionProgress = std::function<void(std::size_t saved, std::size_t total)>;
@@ -23,6 +33,8 @@ struct ExtractedFile {
   std::size_t index = 0;  // zero-based list index
   std::string path;       // written file, relative to the chosen folder, UTF-8
   std::int64_t size = 0;
+  EntryExtent extent;            // the file holds every byte of the entry the dump held
+  bool sidesteppedDump = false;  // its own name is the dump being read (see SavedFile)
 };
 
 // The entry name of a list line as extraction uses it: the raw name, at most 255 characters.
@@ -38,16 +50,19 @@ std::string FolderNameFor(int position, DumpKind kind, bool ignoreStructure);
 // exist): each is loaded with loadEntry and saved whole under its cleaned name, inside its
 // Dir_<n> folder unless the structure is ignored (always for directory-table images). A folder
 // that cannot be created sends its files into the chosen folder. Two entries of the run that
-// would land on the same path both survive (see ExtractionFolder). A failure to load or to save
-// throws and ends the run; the files saved before it stay on disk. Returns the files written.
+// would land on the same path both survive, and dump, the file being read, is never replaced
+// (see ExtractionFolder). An entry the dump holds only in part is saved with the bytes there are;
+// its ExtractedFile says so. A failure to load or to save throws and ends the run; the files
+// saved before it stay on disk. Returns the files written.
 std::vector<ExtractedFile> ExtractEntries(const std::string& folder,
+                                          std::optional<FileIdentity> dump,
                                           std::span<const DumpEntry> entries,
                                           std::span<const std::size_t> indexes, DumpKind kind,
                                           bool ignoreStructure, const EntryLoader& loadEntry,
                                           const ExtractionProgress& progress = {});
 
 // Extracts every entry of the list, in list order.
-std::vector<ExtractedFile> ExtractAll(const std::string& folder, std::span<const DumpEntry> entries,
-                                      DumpKind kind, bool ignoreStructure,
-                                      const EntryLoader& loadEntry,
+std::vector<ExtractedFile> ExtractAll(const std::string& folder, std::optional<FileIdentity> dump,
+                                      std::span<const DumpEntry> entries, DumpKind kind,
+                                      bool ignoreStructure, const EntryLoader& loadEntry,
                                       const ExtractionProgress& progress = {});

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <cerrno>
 
+#include "FileReplacement.h"
 #include "IoError.h"
 #include "TextEncoding.h"
 
@@ -13,8 +15,15 @@ namespace {
 // An extension longer than this is taken as part of the name when a name must be shortened.
 constexpr std::size_t kMaxKeptExtension = 32;
 
-bool IsUnsafeByte(unsigned char byte) {
-  return byte < 0x20 || byte == 0x7F || byte == '/' || byte == '\\';
+bool IsUnsafeByte(char byte) {
+  return IsControlCharacter(byte) || byte == '/' || byte == '\\';
+}
+
+// The same test for a byte of UTF-8 text: only its single-byte characters can be separators or
+// C0 and DEL controls (its C1 controls are two bytes long, see IsC1Control).
+bool IsUnsafeUtf8Byte(char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  return value < 0x20 || value == 0x7F || byte == '/' || byte == '\\';
 }
 
 bool IsUtf8Continuation(char byte) {
@@ -52,12 +61,35 @@ std::string JoinRelative(const std::string& subfolder, const std::string& name) 
   return subfolder.empty() ? name : subfolder + "/" + name;
 }
 
+// A C1 control character in UTF-8: U+0080 to U+009F, the bytes C2 80 to C2 9F.
+bool IsC1Control(std::string_view text, std::size_t at) {
+  return static_cast<unsigned char>(text[at]) == 0xC2 && at + 1 < text.size() &&
+         static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+         static_cast<unsigned char>(text[at + 1]) < 0xA0;
+}
+
+// The cleaning both kinds of names share, once the name is UTF-8: a dot or an empty name is
+// no name, leading dots hide or climb, and the name must fit.
+std::string FinishCleanName(std::string name) {
+  if (name.empty() || name == "." || name == "..") {
+    return "_";
+  }
+  for (std::size_t i = 0; i < name.size() && name[i] == '.'; ++i) {
+    name[i] = '_';
+  }
+  if (name.size() <= MaxFileNameBytes) {
+    return name;
+  }
+  const auto [stem, extension] = SplitExtension(name);
+  return FitName(stem, "", extension);
+}
+
 }  // namespace
 
 std::string CleanEntryName(std::string_view windows1252Name) {
   std::string name(windows1252Name);
   for (char& c : name) {
-    if (IsUnsafeByte(static_cast<unsigned char>(c))) {
+    if (IsUnsafeByte(c)) {
       c = '_';
     }
   }
@@ -75,6 +107,20 @@ std::string CleanEntryName(std::string_view windows1252Name) {
   return FitName(stem, "", extension);
 }
 
+std::string CleanVolumeName(std::string_view utf8Name) {
+  std::string name;
+  for (std::size_t i = 0; i < utf8Name.size(); ++i) {
+    if (IsC1Control(utf8Name, i)) {
+      name += '_';
+      ++i;
+    } else {
+      const char c = utf8Name[i];
+      name += IsUnsafeUtf8Byte(c) ? '_' : c;
+    }
+  }
+  return FinishCleanName(std::move(name));
+}
+
 std::string NumberedName(const std::string& cleanName, int copy) {
   if (copy <= 1) {
     return cleanName;
@@ -83,7 +129,8 @@ std::string NumberedName(const std::string& cleanName, int copy) {
   return FitName(stem, " (" + std::to_string(copy) + ")", extension);
 }
 
-ExtractionFolder::ExtractionFolder(const std::string& path) : path_(path) {
+ExtractionFolder::ExtractionFolder(const std::string& path, std::optional<FileIdentity> dump)
+    : path_(path), dump_(dump) {
   folder_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_ < 0) {
     throw IoError("Cannot open folder", errno, path);
@@ -124,58 +171,96 @@ int ExtractionFolder::FolderDescriptor(const std::string& subfolder) const {
   return found->second;
 }
 
-std::string ExtractionFolder::ClaimName(const std::string& subfolder,
-                                        const std::string& cleanName) {
+bool ExtractionFolder::IsDump(int folder, const std::string& name,
+                              const std::string& shownPath) const {
+  return dump_ && IdentityAt(folder, name, shownPath) == dump_;
+}
+
+std::string ExtractionFolder::ClaimName(const std::string& subfolder, const std::string& cleanName,
+                                        bool& sidesteppedDump) {
+  const int folder = FolderDescriptor(subfolder);
   for (int copy = 1;; ++copy) {
     std::string candidate = NumberedName(cleanName, copy);
-    if (written_.emplace(subfolder, candidate).second) {
-      return candidate;
+    if (!written_.emplace(subfolder, candidate).second) {
+      continue;  // taken by an earlier entry of this run
     }
+    if (IsDump(folder, candidate, path_ + "/" + JoinRelative(subfolder, candidate))) {
+      sidesteppedDump = true;  // stays claimed, so no later entry lands on the dump either
+      continue;
+    }
+    return candidate;
   }
 }
 
-std::string ExtractionFolder::Save(const std::string& subfolder, std::string_view entryName,
-                                   const MemoryStream& stream) {
+SavedFile ExtractionFolder::Save(const std::string& subfolder, std::string_view entryName,
+                                 const MemoryStream& stream) {
+  return SaveClean(subfolder, CleanEntryName(entryName), stream);
+}
+
+SavedFile ExtractionFolder::SaveNamed(const std::string& folder, std::string_view utf8Name,
+                                      const MemoryStream& stream) {
+  return SaveClean(folder, CleanVolumeName(utf8Name), stream);
+}
+
+SavedFile ExtractionFolder::SaveClean(const std::string& subfolder, const std::string& cleanName,
+                                      const MemoryStream& stream) {
   const int folder = FolderDescriptor(subfolder);
-  const std::string name = ClaimName(subfolder, CleanEntryName(entryName));
-  const std::string relative = JoinRelative(subfolder, name);
-  WriteReplacing(folder, name, path_ + "/" + relative, stream);
+  SavedFile saved;
+  const std::string name = ClaimName(subfolder, cleanName, saved.sidesteppedDump);
+  saved.path = JoinRelative(subfolder, name);
+  ReplaceFileAt(folder, name, stream.Bytes(), path_ + "/" + saved.path);
+  return saved;
+}
+
+std::string ExtractionFolder::OpenNamedFolder(const std::string& parent,
+                                              std::string_view utf8Name) {
+  const int parentFolder = FolderDescriptor(parent);
+  bool sidesteppedDump = false;  // a folder is never the dump: mkdirat fails on it
+  const std::string name = ClaimName(parent, CleanVolumeName(utf8Name), sidesteppedDump);
+  const std::string relative = JoinRelative(parent, name);
+  const std::string shownPath = path_ + "/" + relative;
+  if (::mkdirat(parentFolder, name.c_str(), 0777) != 0 && errno != EEXIST) {
+    throw IoError("Cannot create folder", errno, shownPath);
+  }
+  // O_NOFOLLOW: a link standing where the folder goes is never entered.
+  const int descriptor =
+      ::openat(parentFolder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) {
+    throw IoError("Cannot create folder", errno == ELOOP ? ENOTDIR : errno, shownPath);
+  }
+  subfolders_.emplace(relative, descriptor);
   return relative;
 }
 
-void ExtractionFolder::WriteReplacing(int folder, const std::string& name,
-                                      const std::string& shownPath, const MemoryStream& stream) {
-  // O_EXCL with O_NOFOLLOW never opens what already stands at the name, a symbolic link
-  // included: whatever is there (a file of an earlier run, a link) is removed first, and only
-  // the link itself goes, never what it points to. A folder in the way cannot be removed this
-  // way and makes the save fail. Something that reappears in between is not written through
-  // either; after a few attempts the save fails.
-  constexpr int kAttempts = 3;
-  int file = -1;
-  for (int attempt = 1; file < 0; ++attempt) {
-    file =
-        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (file >= 0) {
-      break;
-    }
-    if (errno != EEXIST || attempt == kAttempts) {
-      throw IoError("Cannot create file", errno, shownPath);
-    }
-    if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
-      throw IoError("Cannot create file", errno, shownPath);
-    }
+void ExtractionFolder::CloseFolder(const std::string& folder) {
+  const auto found = subfolders_.find(folder);
+  if (found != subfolders_.end()) {
+    ::close(found->second);
+    subfolders_.erase(found);
   }
-  // A file that cannot be written whole is removed, so no truncated file is left behind.
-  try {
-    stream.WriteTo(file, shownPath);
-  } catch (...) {
-    ::close(file);
-    ::unlinkat(folder, name.c_str(), 0);
-    throw;
+}
+
+void ExtractionFolder::SetModificationTime(const std::string& relativePath,
+                                           std::int64_t unixSeconds) {
+  const std::size_t slash = relativePath.rfind('/');
+  const std::string parent = slash == std::string::npos ? "" : relativePath.substr(0, slash);
+  const std::string name = relativePath.substr(slash == std::string::npos ? 0 : slash + 1);
+  const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(unixSeconds), 0}};
+  if (::utimensat(FolderDescriptor(parent), name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    throw IoError("Cannot set the modification time of", errno, path_ + "/" + relativePath);
   }
-  if (::close(file) != 0) {
-    const int error = errno;
-    ::unlinkat(folder, name.c_str(), 0);
-    throw IoError("Cannot write file", error, shownPath);
+}
+
+SavedFile ExtractionFolder::SaveAs(const std::string& fileName, const MemoryStream& stream) {
+  SavedFile saved{fileName};
+  if (IsDump(folder_, fileName, path_ + "/" + fileName)) {
+    // Replacing was agreed for a file, not for the dump being read: a free name instead.
+    saved.sidesteppedDump = true;
+    int copy = 2;
+    do {
+      saved.path = NumberedName(fileName, copy++);
+    } while (IdentityAt(folder_, saved.path, path_ + "/" + saved.path).has_value());
   }
+  ReplaceFileAt(folder_, saved.path, stream.Bytes(), path_ + "/" + saved.path);
+  return saved;
 }

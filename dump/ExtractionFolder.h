@@ -1,39 +1,58 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "FileIdentity.h"
 #include "MemoryStream.h"
 
 // The longest file name, in bytes, that the file systems we write to accept.
 inline constexpr std::size_t MaxFileNameBytes = 255;
 
 // Turns a name read from a dump (Windows-1252 bytes) into one safe file-name component in UTF-8:
-// separators ('/' and '\'), control characters below 0x20 and DEL become '_'; "." and ".."
+// separators ('/' and '\') and every byte whose character is a control character (C0, DEL, C1;
+// see IsControlCharacter) become '_'; "." and ".."
 // become "_"; every leading dot becomes '_' (no hidden files, no climbing); an empty name becomes
 // "_". A name longer than MaxFileNameBytes in UTF-8 is shortened at a character boundary,
 // keeping its extension.
 std::string CleanEntryName(std::string_view windows1252Name);
 
+// The same for a name read from a volume's own directory, which is UTF-8 already; C1 control
+// characters (U+0080 to U+009F) become '_' as well.
+std::string CleanVolumeName(std::string_view utf8Name);
+
 // The cleaned name with a run's duplicate suffix: copy 1 is the name itself, copy n (n >= 2)
 // is "stem (n).ext"; the result still fits MaxFileNameBytes.
 std::string NumberedName(const std::string& cleanName, int copy);
 
+// Where a save put the stream.
+struct SavedFile {
+  std::string path;  // relative to the chosen folder, UTF-8
+  // The name the file would have had is the dump being read; the file took the next free
+  // numbered name instead and the dump was left alone.
+  bool sidesteppedDump = false;
+};
+
 // The folder the user chose for an extraction. Every file and folder of the run is created
 // relative to it, one component at a time, and no symbolic link is ever followed: a link that
 // stands where a file goes is replaced by the file, a link that stands where a folder goes
-// makes that folder unusable. A file left by an earlier run is replaced, and a file that cannot
-// be written whole is removed again.
+// makes that folder unusable. A file left by an earlier run is replaced, and a file appears
+// under its name only once it is written whole (see ReplaceFileAt), so a failure or a signal
+// never leaves a partly written file behind.
 // Within one run, two entries that would land on the same path both survive: the later one
 // gets the NumberedName of the first copy number not yet written in that folder.
+// The dump being read is never replaced: a file whose name is the dump (the same file, by any
+// name) takes the next numbered name instead.
 class ExtractionFolder {
  public:
   // Opens the chosen folder (it must exist; the path itself is the user's and may go through
-  // links). Throws IoError.
-  explicit ExtractionFolder(const std::string& path);
+  // links). dump is the file being read, if any. Throws IoError.
+  explicit ExtractionFolder(const std::string& path,
+                            std::optional<FileIdentity> dump = std::nullopt);
   ~ExtractionFolder();
   ExtractionFolder(const ExtractionFolder&) = delete;
   ExtractionFolder& operator=(const ExtractionFolder&) = delete;
@@ -46,19 +65,42 @@ class ExtractionFolder {
   bool OpenSubfolder(const std::string& name);
 
   // Saves the whole stream under the cleaned entry name, inside subfolder ("" is the chosen
-  // folder itself; any other name must have been opened with OpenSubfolder). Returns the path
-  // written, relative to the chosen folder, in UTF-8. Throws IoError.
-  std::string Save(const std::string& subfolder, std::string_view entryName,
-                   const MemoryStream& stream);
+  // folder itself; any other name must have been opened with OpenSubfolder). Throws IoError.
+  SavedFile Save(const std::string& subfolder, std::string_view entryName,
+                 const MemoryStream& stream);
+
+  // Saves the whole stream under a name the user chose (UTF-8, one component, used as given)
+  // in the chosen folder, replacing what stands there, unless that is the dump: then the file
+  // takes the first numbered name that is free. Throws IoError.
+  SavedFile SaveAs(const std::string& fileName, const MemoryStream& stream);
+
+  // Folders and files named by a volume's own directory (UTF-8 names), at any depth:
+  // Opens a folder inside parent ("" is the chosen folder; any other must have been opened with
+  // OpenNamedFolder), creating it when missing, under its cleaned name, numbered when a file or
+  // folder of this run took that name in parent already. Returns its path relative to the chosen
+  // folder, which names it in the other calls. Throws IoError when it cannot be created or
+  // opened, or a link or a file stands in its place.
+  std::string OpenNamedFolder(const std::string& parent, std::string_view utf8Name);
+  // Lets go of a folder opened with OpenNamedFolder once nothing more goes into it.
+  void CloseFolder(const std::string& folder);
+  // Saves the whole stream as Save does, under the cleaned UTF-8 name.
+  SavedFile SaveNamed(const std::string& folder, std::string_view utf8Name,
+                      const MemoryStream& stream);
+  // Sets the modification time of a file or folder this run wrote, given by the path Save,
+  // SaveNamed or OpenNamedFolder returned; its folder must still be open. Never follows a link.
+  void SetModificationTime(const std::string& relativePath, std::int64_t unixSeconds);
 
  private:
-  int FolderDescriptor(const std::string& subfolder) const;
-  std::string ClaimName(const std::string& subfolder, const std::string& cleanName);
-  void WriteReplacing(int folder, const std::string& name, const std::string& shownPath,
+  SavedFile SaveClean(const std::string& subfolder, const std::string& cleanName,
                       const MemoryStream& stream);
+  int FolderDescriptor(const std::string& subfolder) const;
+  bool IsDump(int folder, const std::string& name, const std::string& shownPath) const;
+  std::string ClaimName(const std::string& subfolder, const std::string& cleanName,
+                        bool& sidesteppedDump);
 
   int folder_ = -1;
   std::string path_;
+  std::optional<FileIdentity> dump_;
   std::map<std::string, int> subfolders_;
   std::set<std::pair<std::string, std::string>> written_;
 };

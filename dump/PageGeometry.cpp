@@ -13,6 +13,15 @@ std::int64_t PageGeometry::AdvanceFileOffset(std::int64_t fileOffset, std::int64
   return fileOffset + count + dataRunsPassed * PageSpareSize;
 }
 
+std::int64_t PageGeometry::DataBytesBefore(std::int64_t fileOffset, std::int64_t count,
+                                           std::int64_t end) const {
+  // Data bytes at file offsets below `offset`: whole pages, then the data run of the last one.
+  const auto dataBelow = [this](std::int64_t offset) {
+    return offset / PageSize * PageDataSize + std::min(offset % PageSize, PageDataSize);
+  };
+  return std::clamp<std::int64_t>(dataBelow(end) - dataBelow(fileOffset), 0, count);
+}
+
 PageGeometry AllocationTableGeometry() {
   return PageGeometry{};
 }

@@ -22,6 +22,9 @@ struct PageGeometry {
   std::int64_t DataToFileOffset(std::int64_t offset, std::int64_t pageSize) const;
   // File offset `count` data bytes after `fileOffset`, which lies inside a data run.
   std::int64_t AdvanceFileOffset(std::int64_t fileOffset, std::int64_t count) const;
+  // Of the count data bytes from fileOffset (inside a data run) on, how many lie before the file
+  // offset end: how much of a stretch a dump of end bytes holds.
+  std::int64_t DataBytesBefore(std::int64_t fileOffset, std::int64_t count, std::int64_t end) const;
 };
 
 // Fixed sizes of the allocation-table image.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "IoError.h"
 
@@ -13,6 +14,25 @@ DumpFile::~DumpFile() {
   if (file_ >= 0) {
     ::close(file_);
   }
+}
+
+DumpFile::DumpFile(DumpFile&& other) noexcept {
+  *this = std::move(other);
+}
+
+DumpFile& DumpFile::operator=(DumpFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    file_ = std::exchange(other.file_, -1);
+    path_ = std::move(other.path_);
+    position_ = std::exchange(other.position_, 0);
+    size_ = std::exchange(other.size_, 0);
+    identity_ = other.identity_;
+    readAhead_ = std::move(other.readAhead_);
+    readAheadOffset_ = other.readAheadOffset_;
+    readAheadLength_ = std::exchange(other.readAheadLength_, 0);
+  }
+  return *this;
 }
 
 void DumpFile::Open(const std::string& path) {
@@ -35,6 +55,8 @@ void DumpFile::Open(const std::string& path) {
   path_ = path;
   position_ = 0;
   size_ = status.st_size;
+  identity_ = {static_cast<std::uint64_t>(status.st_dev),
+               static_cast<std::uint64_t>(status.st_ino)};
   readAheadLength_ = 0;
 }
 
@@ -51,6 +73,11 @@ void DumpFile::Close() {
 std::int64_t DumpFile::Size() const {
   RequireOpen("Cannot get the size of");
   return size_;
+}
+
+FileIdentity DumpFile::Identity() const {
+  RequireOpen("Cannot identify");
+  return identity_;
 }
 
 void DumpFile::Seek(std::int64_t position) {

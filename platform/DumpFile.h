@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "FileIdentity.h"
+
 // A dump opened for reading only: absolute seek and counted reads, as the engine's read pattern
 // expects. Reads are served from a read-ahead buffer filled with pread, so many small reads of
 // neighbouring pages cost one system call; every read returns exactly the bytes of the file.
@@ -18,12 +20,17 @@ class DumpFile {
   ~DumpFile();
   DumpFile(const DumpFile&) = delete;
   DumpFile& operator=(const DumpFile&) = delete;
+  // Hands the open file over; the file moved from is left closed.
+  DumpFile(DumpFile&& other) noexcept;
+  DumpFile& operator=(DumpFile&& other) noexcept;
 
   // Opens the file for reading (closing any file open before) at position 0.
   void Open(const std::string& path);
   void Close();
   bool IsOpen() const { return file_ >= 0; }
   const std::string& Path() const { return path_; }
+  // Which file is open, whatever name it is reached by.
+  FileIdentity Identity() const;
 
   std::int64_t Size() const;
   std::int64_t Position() const { return position_; }
@@ -46,6 +53,7 @@ class DumpFile {
   std::string path_;
   std::int64_t position_ = 0;
   std::int64_t size_ = 0;
+  FileIdentity identity_;
   std::vector<std::uint8_t> readAhead_;
   std::int64_t readAheadOffset_ = 0;
   std::size_t readAheadLength_ = 0;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
+#include "FileReplacement.h"
 #include "IoError.h"
 
 std::int64_t MemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
@@ -63,32 +65,17 @@ void MemoryStream::Clear() {
 }
 
 void MemoryStream::SaveToFile(const std::string& path) const {
-  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (file < 0) {
+  const std::filesystem::path target(path);
+  const std::string folderPath = target.has_parent_path() ? target.parent_path().string() : ".";
+  const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) {
     throw IoError("Cannot create file", errno, path);
   }
   try {
-    WriteTo(file, path);
+    ReplaceFileAt(folder, target.filename().string(), bytes_, path);
   } catch (...) {
-    ::close(file);
+    ::close(folder);
     throw;
   }
-  if (::close(file) != 0) {
-    throw IoError("Cannot write file", errno, path);
-  }
-}
-
-void MemoryStream::WriteTo(int fileDescriptor, const std::string& path) const {
-  std::size_t written = 0;
-  while (written < bytes_.size()) {
-    const ssize_t result =
-        ::write(fileDescriptor, bytes_.data() + written, bytes_.size() - written);
-    if (result < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      throw IoError("Cannot write file", errno, path);
-    }
-    written += static_cast<std::size_t>(result);
-  }
+  ::close(folder);
 }

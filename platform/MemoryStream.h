@@ -41,11 +41,9 @@ class MemoryStream {
   // Empties the stream and sets the position to 0.
   void Clear();
 
-  // Creates or replaces the file and writes the whole stream to it. Throws IoError.
+  // Creates or replaces the file and writes the whole stream to it. The file appears under its
+  // name only once it is complete (see ReplaceFileAt). Throws IoError.
   void SaveToFile(const std::string& path) const;
-
-  // Writes the whole stream to a file the caller opened; path only names it in errors.
-  void WriteTo(int fileDescriptor, const std::string& path) const;
 
   std::span<const std::uint8_t> Bytes() const { return bytes_; }
 

@@ -92,3 +92,8 @@ std::string Utf8ToWindows1252(std::string_view text) {
   }
   return out;
 }
+
+bool IsControlCharacter(char windows1252Byte) {
+  const char32_t codePoint = CodePointOf(static_cast<unsigned char>(windows1252Byte));
+  return codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0);
+}

@@ -10,3 +10,7 @@
 std::string Windows1252ToUtf8(std::string_view text);
 // Characters with no Windows-1252 form, and malformed UTF-8, become "?".
 std::string Utf8ToWindows1252(std::string_view text);
+
+// True for a byte whose character is a control character: the C0 controls (below 0x20), DEL,
+// and the C1 controls that the five undefined bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D become.
+bool IsControlCharacter(char windows1252Byte);

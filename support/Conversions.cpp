@@ -82,16 +82,6 @@ constexpr int TypeMismatchErrorNumber = 13;
   throw ConversionError("");
 }
 
-int HexDigitValue(char character) {
-  if (character >= '0' && character <= '9') {
-    return character - '0';
-  }
-  if (character >= 'A' && character <= 'F') {
-    return character - 'A' + 10;
-  }
-  return -1;
-}
-
 // Reads hexadecimal digits up to the end of the text; at most 16, taken as a 64-bit pattern.
 std::uint64_t ReadHexDigits(std::string_view digits) {
   if (digits.empty() || digits.size() > 16) {

@@ -45,6 +45,19 @@ bool IsBlank(char character) {
 
 }  // namespace
 
+int HexDigitValue(char character) {
+  if (character >= '0' && character <= '9') {
+    return character - '0';
+  }
+  if (character >= 'A' && character <= 'F') {
+    return character - 'A' + 10;
+  }
+  if (character >= 'a' && character <= 'f') {
+    return character - 'a' + 10;
+  }
+  return -1;
+}
+
 std::string HexText(std::uint32_t value, std::uint8_t digits) {
   return HexTextOf(value, digits);
 }

@@ -23,6 +23,8 @@ inline constexpr char ThousandSeparator = '.';
 // ---- Text and number formatting ----
 std::string HexText(std::uint32_t value, std::uint8_t digits);
 std::string HexText64(std::uint64_t value, std::uint8_t digits);
+// The value 0 to 15 of a hexadecimal digit, upper or lower case; -1 for any other character.
+int HexDigitValue(char character);
 std::string DecText(std::int32_t value);
 std::string DecText64(std::int64_t value);
 std::string PadZeros(const std::string& text, std::uint8_t width);

@@ -1,5 +1,7 @@
 // make-sample-dumps OUTDIR [--large]: writes sample-fat.bin and sample-titan.bin into OUTDIR
 // (created when missing); with --large also sample-large.bin, a full-size allocation-table dump.
+// make-sample-dumps --volume IMAGE DUMP: lays a plain FAT volume image into the page layout of an
+// allocation-table dump (see scripts/make-fat-dump).
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -8,8 +10,19 @@
 #include "SampleDumps.h"
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--volume") {
+    try {
+      SampleDumps::LayVolumeIntoPages(argv[2], argv[3]);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "make-sample-dumps: %s\n", error.what());
+      return 1;
+    }
+    return 0;
+  }
   if (argc < 2 || argc > 3 || (argc == 3 && std::string(argv[2]) != "--large")) {
-    std::fprintf(stderr, "usage: make-sample-dumps OUTDIR [--large]\n");
+    std::fprintf(stderr,
+                 "usage: make-sample-dumps OUTDIR [--large]\n"
+                 "       make-sample-dumps --volume IMAGE DUMP\n");
     return 2;
   }
   try {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "DumpFile.h"
 #include "IoError.h"
 
 namespace SampleDumps {
@@ -99,6 +100,25 @@ constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
   return table;
 }
 
+// The spare bytes of every page differ from page to page and from erased flash.
+std::uint8_t SpareByte(std::int64_t page, int i) {
+  return static_cast<std::uint8_t>(page * 29 + i * 7 + 0x11);
+}
+
+void WriteAll(int file, std::span<const std::uint8_t> bytes, const std::string& path) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(file, bytes.data() + done, bytes.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw IoError("Cannot write file", errno, path);
+    }
+    done += static_cast<std::size_t>(written);
+  }
+}
+
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
   static constexpr auto kTable = MakeCrcTable();
   std::uint32_t crc = 0xFFFFFFFFU;
@@ -132,7 +152,7 @@ void PagedImage::EnsurePages(std::int64_t pageCount) {
   for (; page < pageCount; ++page) {
     const auto spareStart = static_cast<std::size_t>(page * PageSize() + pageDataSize_);
     for (int i = 0; i < pageSpareSize_; ++i) {
-      file_[spareStart + i] = static_cast<std::uint8_t>(page * 29 + i * 7 + 0x11);
+      file_[spareStart + i] = SpareByte(page, i);
     }
   }
 }
@@ -739,21 +759,60 @@ void WriteDump(const std::string& path, std::span<const std::uint8_t> bytes) {
   if (file < 0) {
     throw IoError("Cannot create file", errno, path);
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(file, bytes.data() + done, bytes.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      const int error = errno;
-      ::close(file);
-      throw IoError("Cannot write file", error, path);
-    }
-    done += static_cast<std::size_t>(written);
+  try {
+    WriteAll(file, bytes, path);
+  } catch (...) {
+    ::close(file);
+    throw;
   }
   if (::close(file) != 0) {
     throw IoError("Cannot write file", errno, path);
+  }
+}
+
+// ---- a plain volume laid into pages ----
+
+void LayVolumeIntoPages(const std::string& volumePath, const std::string& dumpPath) {
+  constexpr std::int64_t kPagesPerBlock = 512;
+  DumpFile volume(volumePath);
+  const std::int64_t volumeSize = volume.Size();
+  const std::int64_t dataEnd = kBootDataOffset + volumeSize;
+  const std::int64_t pageCount = (dataEnd + kFatPageDataSize - 1) / kFatPageDataSize;
+  const int file = ::open(dumpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file < 0) {
+    throw IoError("Cannot create file", errno, dumpPath);
+  }
+  try {
+    Bytes block;
+    for (std::int64_t first = 0; first < pageCount; first += kPagesPerBlock) {
+      const std::int64_t pages = std::min(kPagesPerBlock, pageCount - first);
+      block.assign(static_cast<std::size_t>(pages * (kFatPageDataSize + kFatPageSpareSize)), 0xFF);
+      for (std::int64_t page = first; page < first + pages; ++page) {
+        std::uint8_t* data = block.data() + (page - first) * (kFatPageDataSize + kFatPageSpareSize);
+        // The part of this page's data run that the volume fills.
+        const std::int64_t runStart = page * kFatPageDataSize;
+        const std::int64_t from = std::max(runStart, kBootDataOffset);
+        const std::int64_t to = std::min(runStart + kFatPageDataSize, dataEnd);
+        if (from < to) {
+          volume.Seek(from - kBootDataOffset);
+          if (volume.Read(data + (from - runStart), static_cast<std::size_t>(to - from)) !=
+              static_cast<std::size_t>(to - from)) {
+            throw IoError("Cannot read file", EIO, volumePath);
+          }
+        }
+        for (int i = 0; i < kFatPageSpareSize; ++i) {
+          data[kFatPageDataSize + i] = SpareByte(page, i);
+        }
+      }
+      WriteAll(file, block, dumpPath);
+    }
+  } catch (...) {
+    ::close(file);
+    ::unlink(dumpPath.c_str());
+    throw;
+  }
+  if (::close(file) != 0) {
+    throw IoError("Cannot write file", errno, dumpPath);
   }
 }
 

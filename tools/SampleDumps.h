@@ -141,4 +141,13 @@ Bytes MakeLargeFatDump(std::int64_t largestFileSize = 16LL << 20);
 // Writes bytes to a file, replacing it. Throws IoError.
 void WriteDump(const std::string& path, std::span<const std::uint8_t> bytes);
 
+// Lays a plain volume image (a file that starts with its boot sector, such as mkfs.fat makes)
+// into the page layout of an allocation-table dump and writes the dump to dumpPath: the data
+// runs of the pages hold erased flash (0xFF) up to the boot sector at file offset 187648, then
+// the volume byte for byte, then erased flash to the end of the last page; every spare run holds
+// the pattern of the other samples. The volume's own layout decides where its clusters land:
+// scripts/make-fat-dump makes volumes whose clusters lie where the listing expects them.
+// Streams: memory does not grow with the volume. Throws IoError.
+void LayVolumeIntoPages(const std::string& volumePath, const std::string& dumpPath);
+
 }  // namespace SampleDumps

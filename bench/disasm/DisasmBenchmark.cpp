@@ -1,5 +1,7 @@
 // Linear disassembly speed of both decoders, in instructions per second, over 1 MiB of random
-// bytes and over 1 MiB of plausible code; also counts heap allocations per instruction.
+// bytes and over 1 MiB of plausible code; also counts heap allocations per instruction. The
+// decoders run as the hex view calls them, through the shared window, and as the explicit call
+// over the buffer itself.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -138,6 +141,28 @@ void LinearDisassembly(benchmark::State& state, const std::vector<std::uint8_t>&
   state.counters["allocations/instruction"] = allocated / static_cast<double>(instructions);
 }
 
+using ExplicitDecoder = DecodedInstruction (*)(std::span<const std::uint8_t>, std::int32_t);
+
+void LinearDecoding(benchmark::State& state, const std::vector<std::uint8_t>& buffer,
+                    ExplicitDecoder decode, std::size_t stepForZero) {
+  std::size_t instructions = 0;
+  std::size_t allocationsBefore = allocations.load();
+  for (auto _ : state) {
+    for (std::size_t position = 0; position < buffer.size();) {
+      const std::size_t count = std::min<std::size_t>(16, buffer.size() - position);
+      const DecodedInstruction decoded =
+          decode(std::span(buffer).subspan(position, count), static_cast<std::int32_t>(position));
+      benchmark::DoNotOptimize(decoded.text.data());
+      position += decoded.length != 0 ? decoded.length : stepForZero;
+      ++instructions;
+    }
+  }
+  const auto allocated = static_cast<double>(allocations.load() - allocationsBefore);
+  state.counters["instructions/s"] =
+      benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
+  state.counters["allocations/instruction"] = allocated / static_cast<double>(instructions);
+}
+
 void BM_68000RandomBytes(benchmark::State& state) {
   static const std::vector<std::uint8_t> buffer = RandomBytes();
   LinearDisassembly(state, buffer, Disassemble68K, 2);
@@ -158,9 +183,21 @@ void BM_Z80Code(benchmark::State& state) {
   LinearDisassembly(state, buffer, DisassembleZ80, 1);
 }
 
+void BM_68000CodeExplicitCall(benchmark::State& state) {
+  static const std::vector<std::uint8_t> buffer = M68000Code();
+  LinearDecoding(state, buffer, DecodeInstruction68K, 2);
+}
+
+void BM_Z80CodeExplicitCall(benchmark::State& state) {
+  static const std::vector<std::uint8_t> buffer = Z80Code();
+  LinearDecoding(state, buffer, DecodeInstructionZ80, 1);
+}
+
 BENCHMARK(BM_68000RandomBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_68000Code)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Z80RandomBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Z80Code)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_68000CodeExplicitCall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Z80CodeExplicitCall)->Unit(benchmark::kMillisecond);
 
 }  // namespace

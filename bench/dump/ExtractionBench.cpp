@@ -100,11 +100,11 @@ void BM_ExtractAll(benchmark::State& state) {
   image.Open(dump.Path());
   MemoryStream stream;
   for (auto _ : state) {
-    const auto written = ExtractAll(dump.Output(), image.Entries(), image.Kind(), false,
-                                    [&](std::size_t index) -> const MemoryStream& {
-                                      image.LoadEntry(static_cast<int>(index), stream);
-                                      return stream;
-                                    });
+    const auto written =
+        ExtractAll(dump.Output(), image.DumpIdentity(), image.Entries(), image.Kind(), false,
+                   [&](std::size_t index) -> LoadedEntry {
+                     return {stream, image.LoadEntry(static_cast<int>(index), stream).extent};
+                   });
     benchmark::DoNotOptimize(written.size());
   }
   state.SetBytesProcessed(state.iterations() * dump.ExtractedBytes());

@@ -1,12 +1,14 @@
 // Feeds any 16-byte window and any position to both decoders. Input: the window (missing bytes
 // are zero), then the position as four big-endian bytes. Beyond the sanitizers, it stops on a
 // text longer than 48 characters, a 68000 read past byte 9, an unknown 68000 opcode that reads
-// extension words, or a Z80 length that is not the count of bytes fetched or exceeds 4.
+// extension words, a Z80 length that is not the count of bytes fetched or exceeds 4, or an
+// explicit call, handed only the bytes given, that does not agree with its window wrapper.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include "DisassemblerProbe.h"
@@ -37,6 +39,7 @@ void LoadWindow(const std::uint8_t* data, std::size_t size, std::int32_t positio
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::int32_t position = PositionFrom(data, size);
+  const std::span<const std::uint8_t> given(data, std::min<std::size_t>(size, 16));
   std::string text;
 
   LoadWindow(data, size, position);
@@ -45,11 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(ReadPosition68K() <= 10);
   if (text == "Unknow Opcode" || text == "bad opcode")
     Check(ReadPosition68K() == 2);
+  const DecodedInstruction decoded68K = DecodeInstruction68K(given, position);
+  Check(decoded68K.text == text && decoded68K.length == InstructionLength &&
+        decoded68K.bytesRead == ReadPosition68K());
 
   LoadWindow(data, size, position);
   DisassembleZ80(position, text);
   Check(!text.empty());
   Check(InstructionLength == FetchPositionZ80() && InstructionLength >= 1 &&
         InstructionLength <= 4);
+  const DecodedInstruction decodedZ80 = DecodeInstructionZ80(given, position);
+  Check(decodedZ80.text == text && decodedZ80.length == InstructionLength &&
+        decodedZ80.bytesRead == InstructionLength);
   return 0;
 }

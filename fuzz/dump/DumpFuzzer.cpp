@@ -115,9 +115,14 @@ void LoadEntries(DumpImage& image, std::int64_t fileSize) {
     const EntryLoad load = image.LoadEntry(static_cast<int>(i), stream);
     Check(load.loaded);
     Check(stream.Position() == 0);
+    // What the load reports having found is what it delivered.
+    const EntryExtent& extent = load.extent;
+    Check(extent.available >= 0 && extent.available <= extent.promised);
     if (image.IsDirectoryTable()) {
       Check(stream.Size() <= std::int64_t{entry.size} && stream.Size() <= fileSize);
+      Check(stream.Size() == extent.available && extent.promised == entry.size);
     } else {
+      Check(extent.available <= stream.Size());
       const bool corrected = entry.name == CorrectedFileName && stream.Size() == 8264;
       Check(corrected || stream.Size() % 1024 == 0);
       Check(stream.Size() <= fileSize + 2 * 1024 + 8264);

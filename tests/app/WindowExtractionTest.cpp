@@ -57,8 +57,12 @@ TEST_F(WindowTest, ExtractingAllRebuildsTheFoldersUnlessTold) {
   ASSERT_EQ(prompts.saveDialogs.size(), 1u);
   EXPECT_EQ(prompts.saveDialogs[0].fileName, "tmp.bin");
   EXPECT_FALSE(prompts.saveDialogs[0].overwritePrompt);
-  ASSERT_EQ(prompts.messages.size(), 1u);
+  // The success box, then the warning about the sample's last entry, whose clusters after its
+  // first lie in flash the sample does not hold.
+  ASSERT_EQ(prompts.messages.size(), 2u);
   EXPECT_EQ(prompts.messages[0].text, Utf8ToWindows1252("Arquivos extraídos com sucesso."));
+  EXPECT_EQ(prompts.messages[1].icon, MessageIcon::Warning);
+  EXPECT_NE(prompts.messages[1].text.find("Dir_726/02E3-Raiz.bin"), std::string::npos);
   EXPECT_TRUE(fs::is_directory(tree / "Dir_37"));
   EXPECT_TRUE(fs::is_directory(tree / "Dir_47"));
   EXPECT_FALSE(fs::exists(tree / "tmp.bin"));
@@ -80,7 +84,64 @@ TEST_F(WindowTest, ExtractingAllRebuildsTheFoldersUnlessTold) {
 
   prompts.saveAnswers.push_back(std::nullopt);
   form->Btn_ExtracttAll->click();
-  EXPECT_EQ(prompts.messages.size(), 2u);
+  EXPECT_EQ(prompts.messages.size(), 4u);
+}
+
+TEST_F(WindowTest, ExtractingAllOfACutDumpWarnsAfterTheSuccessBox) {
+  const fs::path cut = folder / "cut-titan.bin";
+  fs::copy_file(titanDump, cut, fs::copy_options::overwrite_existing);
+  fs::resize_file(cut, 20000);  // inside the second file's data
+  Open(cut.string());
+  const fs::path tree = FreshFolder("cut");
+  prompts.saveAnswers.push_back((tree / "tmp.bin").string());
+  form->Btn_ExtracttAll->click();
+
+  ASSERT_EQ(prompts.messages.size(), 2u);
+  EXPECT_EQ(prompts.messages[0].text, Utf8ToWindows1252("Arquivos extraídos com sucesso."));
+  EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Information);
+  EXPECT_EQ(prompts.messages[1].title, kMessageTitle);
+  EXPECT_EQ(prompts.messages[1].icon, MessageIcon::Warning);
+  EXPECT_EQ(prompts.messages[1].text,
+            Utf8ToWindows1252("10 arquivos foram extraídos incompletos: a imagem da ROM termina "
+                              "antes do fim deles.\n\nmenu.bmp\nleiame.txt\nfonte.fnt\n"
+                              "música.mid\ntema.gz\n... e mais 5."));
+  // The bytes there are were written all the same.
+  EXPECT_EQ(fs::file_size(tree / "menu.bmp"), 1078u);
+  EXPECT_EQ(FileBytes(tree / "boot.bin"), SampleDumps::SampleTitanEntries()[0].content);
+}
+
+// The window holds the dump open and never replaces it, though an entry's name, or the name the
+// user picks, be the dump's own.
+TEST_F(WindowTest, TheDumpIsNeverReplacedByAnExtraction) {
+  const fs::path home = FreshFolder("dump-home");
+  const fs::path dump = home / "leiame.txt";
+  fs::copy_file(titanDump, dump);
+  const auto dumpBytes = FileBytes(dump);
+  const auto entries = SampleDumps::SampleTitanEntries();
+  Open(dump.string());
+
+  prompts.saveAnswers.push_back((home / "tmp.bin").string());
+  form->Btn_ExtracttAll->click();
+  EXPECT_EQ(FileBytes(dump), dumpBytes);
+  EXPECT_EQ(FileBytes(home / "leiame (2).txt"), entries[2].content);
+  for (std::size_t i = 3; i < entries.size(); ++i) {
+    EXPECT_EQ(FileBytes(home / Windows1252ToUtf8(entries[i].name)), entries[i].content);
+  }
+  ASSERT_EQ(prompts.messages.size(), 2u);
+  EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Information);
+  EXPECT_EQ(prompts.messages[1].icon, MessageIcon::Warning);
+  EXPECT_NE(prompts.messages[1].text.find("\"leiame (2).txt\""), std::string::npos);
+
+  // Saving the chosen file over the dump, though the user agreed to replace it.
+  ClickLine(0);
+  prompts.saveAnswers.push_back(dump.string());
+  form->Btn_ExtractSelected->click();
+  EXPECT_EQ(FileBytes(dump), dumpBytes);
+  EXPECT_EQ(FileBytes(home / "leiame (3).txt"), entries[0].content);  // (2) is taken
+  ASSERT_EQ(prompts.messages.size(), 4u);
+  EXPECT_EQ(prompts.messages[2].text, Utf8ToWindows1252("Arquivo extraído com sucesso."));
+  EXPECT_EQ(prompts.messages[3].icon, MessageIcon::Warning);
+  EXPECT_NE(prompts.messages[3].text.find("\"leiame (3).txt\""), std::string::npos);
 }
 
 // The preview is only a preview: a picture that cannot be decoded is reported when chosen, but
@@ -215,7 +276,8 @@ TEST_F(WindowTest, ExtractingAllShowsEachEntryInTheViewAndThePreviewAsItIsLoaded
   PaintRecorder recorder(*form);
   prompts.saveAnswers.push_back((FreshFolder("shown") / "tmp.bin").string());
   form->Btn_ExtracttAll->click();
-  ASSERT_EQ(prompts.messages.size(), 1u);
+  ASSERT_FALSE(prompts.messages.empty());
+  EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Information);
   for (std::size_t i = 0; i < loaded.size(); ++i) {
     const int row = static_cast<int>(i);
     EXPECT_TRUE(recorder.viewPaints.count({row, loaded[i]}) == 1) << "line " << i;

@@ -29,7 +29,7 @@ struct Outcome {
 Outcome Md4fw(const std::vector<std::string>& arguments) {
   std::ostringstream out;
   std::ostringstream err;
-  const int status = RunMd4fw(arguments, RegisterCommands, Console{out, err, false});
+  const int status = RunMd4fw(arguments, RegisterCommands, Console{out, err, false, false, false});
   return {status, out.str(), err.str()};
 }
 
@@ -119,6 +119,60 @@ TEST(DisasmCommand, RefusesWhatItCannotDo) {
       Md4fw({"disasm", (fs::path(testing::TempDir()) / "missing.bin").string(), "--cpu", "z80"});
   EXPECT_EQ(outcome.status, ExitFailure);
   EXPECT_EQ(outcome.err.rfind("md4fw: ", 0), 0u) << outcome.err;
+}
+
+// Users copy offsets from the hex view: --offset and --count take 0x hexadecimal, and a leading
+// zero never makes a number octal.
+TEST(DisasmCommand, NumbersAreDecimalOrHexadecimal) {
+  std::vector<std::uint8_t> nops;
+  for (int i = 0; i < 16; ++i) {
+    nops.insert(nops.end(), {0x4E, 0x71});
+  }
+  const std::string path = WriteFile("numbers.bin", nops);
+  const Outcome outcome =
+      Md4fw({"disasm", path, "--cpu", "68k", "--offset", "010", "--count", "0X2"});
+  ASSERT_EQ(outcome.status, ExitSuccess) << outcome.err;
+  EXPECT_EQ(Lines(outcome.out), (std::vector<std::string>{
+                                    Line("0000000A", "4E 71", Column68K, "nop"),
+                                    Line("0000000C", "4E 71", Column68K, "nop"),
+                                }));
+}
+
+TEST(DisasmCommand, ABadNumberGetsAPlainMessage) {
+  const std::string path = WriteFile("plain.bin", {0x4E, 0x75});
+  const std::string offset = "is not a byte offset (decimal, or hexadecimal with 0x)";
+  const std::string count = "is not a number of instructions (decimal, or hexadecimal with 0x)";
+  const std::string entry = "is not a list position (a whole number from 1)";
+  struct Case {
+    std::string option;
+    std::string value;
+    std::string message;  // after "md4fw: <option>: "
+  };
+  const Case cases[] = {
+      {"--offset", "abc", "\"abc\" " + offset},
+      {"--offset", "-1", "\"-1\" " + offset},
+      {"--offset", "", "\"\" " + offset},
+      {"--offset", "1e3", "\"1e3\" " + offset},
+      {"--offset", "1.5", "\"1.5\" " + offset},
+      {"--offset", "5x", "\"5x\" " + offset},
+      {"--offset", "0x", "\"0x\" " + offset},
+      {"--offset", "0xG1", "\"0xG1\" " + offset},
+      {"--offset", "99999999999999999999", "\"99999999999999999999\" is too large"},
+      {"--count", "abc", "\"abc\" " + count},
+      {"--count", "-5", "\"-5\" " + count},
+      {"--count", "0x1p3", "\"0x1p3\" " + count},
+      {"--entry", "abc", "\"abc\" " + entry},
+      {"--entry", "0", "\"0\" " + entry},
+      {"--entry", "0x10", "\"0x10\" " + entry},
+      {"--entry", "3000000000", "\"3000000000\" is too large"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Md4fw({"disasm", path, "--cpu", "68k", c.option, c.value});
+    EXPECT_EQ(outcome.status, ExitUsage) << c.option << " " << c.value;
+    EXPECT_EQ(outcome.err, "md4fw: " + c.option + ": " + c.message +
+                               "\nRun md4fw --help for more information.\n");
+    EXPECT_EQ(outcome.out, "");
+  }
 }
 
 TEST(DisasmCommand, DecodesAnEntryOfADumpAsTheWindowLoadsIt) {

@@ -33,7 +33,8 @@ struct Outcome {
 Outcome Md4fw(const std::vector<std::string>& arguments, bool errIsTerminal = false) {
   std::ostringstream out;
   std::ostringstream err;
-  const int status = RunMd4fw(arguments, RegisterCommands, Console{out, err, errIsTerminal});
+  const int status =
+      RunMd4fw(arguments, RegisterCommands, Console{out, err, errIsTerminal, false, false});
   return {status, out.str(), err.str()};
 }
 
@@ -151,16 +152,23 @@ TEST_F(Md4fwTest, ExtractWritesTheDirectoryTableFilesByteForByte) {
 }
 
 TEST_F(Md4fwTest, ExtractRebuildsFoldersUnlessFlatAndTakesChosenEntries) {
+  // The sample's last entry is the run of the table's tail, whose clusters after its first lie
+  // in flash the sample does not hold: a run that takes it finishes with status 3 and names it.
   const std::string all = Output() + "-all";
   fs::remove_all(all);
-  ASSERT_EQ(Md4fw({"extract", Fat(), "-o", all, "--quiet"}).status, 0);
+  const Outcome whole = Md4fw({"extract", Fat(), "-o", all, "--quiet"});
+  ASSERT_EQ(whole.status, 3) << whole.err;
+  EXPECT_EQ(whole.err,
+            "md4fw: warning: entry 739 \"02E3-Raiz.bin\" is cut short: the dump holds 1024 of at "
+            "least 3707904 bytes\nmd4fw: 1 of 739 entries cut short by the end of the dump\n");
+  EXPECT_EQ(whole.out, "");
   EXPECT_TRUE(fs::is_regular_file(fs::path(all) / "System.ini"));
   EXPECT_TRUE(fs::is_regular_file(fs::path(all) / "Dir_605" / "x1_animation.bmp"));
 
   const std::string flat = Output() + "-flat";
   fs::remove_all(flat);
   const Outcome run = Md4fw({"extract", "--flat", Fat(), "-o", flat}, true);
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.status, 3) << run.err;
   EXPECT_NE(run.err.find("\rextracting 739/739\n"), std::string::npos);
   EXPECT_FALSE(fs::exists(fs::path(flat) / "Dir_37"));
   EXPECT_TRUE(fs::is_regular_file(fs::path(flat) / "tema.mid (2).gz"));
@@ -216,8 +224,9 @@ TEST_F(Md4fwTest, ErrorsGiveAMessageAndTheirExitStatus) {
 TEST_F(Md4fwTest, HelpDescribesEverySubcommand) {
   const Outcome help = Md4fw({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* text : {"md4fw info DUMP", "md4fw list DUMP [--json]", "--entry N", "--flat",
-                           "Exit status: 0 success, 1 failure"}) {
+  for (const char* text :
+       {"md4fw info DUMP", "md4fw list DUMP [--json]", "--entry N", "--flat",
+        "Exit status: 0 success, 1 failure", "3 finished but the dump is cut short"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   const Outcome extract = Md4fw({"extract", "--help"});

@@ -1,3 +1,5 @@
+// Typing through the widget: Qt keys become the characters the view types, refused ones beep,
+// and every edit paints. The editing itself is HexCursorEditTest's.
 #include "HexViewFixture.h"
 
 namespace {
@@ -61,53 +63,19 @@ TEST_F(HexViewTest, EditingKeysTypeNoCharacter) {
   EXPECT_EQ(prompts.beeps, 0);
 }
 
-TEST_F(HexViewTest, DigitsAtTheAppendPositionExtendTheStream) {
-  Load(16);
-  view.GotoOffset(16);
-  Type("A");
-  EXPECT_EQ(view.FStream()->Size(), 17);
-  EXPECT_EQ(Contents()[16], 0xA0);  // the nibble not typed yet is zero
-  Type("7");
-  EXPECT_EQ(Contents()[16], 0xA7);
-  EXPECT_EQ(view.CursorOffset(), 17);
-}
-
-TEST_F(HexViewTest, TextTypedAtTheAppendPositionExtendsTheStream) {
-  Load(3);
-  view.GotoOffset(3);
-  InTextColumn = true;
-  Type("xy");
-  EXPECT_EQ(Contents(), (std::vector<std::uint8_t>{0, 1, 2, 'x', 'y'}));
-  EXPECT_EQ(view.CursorOffset(), 5);
-}
-
-// Appending in the last cell of the last screen lets the view scroll onto the new row.
+// Appending in the last cell of the last screen lets the view scroll onto the new row (the
+// editing itself is HexCursorEditTest's); the scroll bar's own range stays.
 TEST_F(HexViewTest, AppendingInTheLastCellGrowsTheScrollRange) {
   for (const bool textColumn : {false, true}) {
     Load(511);
-    EXPECT_EQ(view.TopRowMax, 16);
     Press(Qt::Key_End);
     view.GotoOffset(511);
-    ASSERT_EQ(CursorRow, 15);
-    ASSERT_EQ(CursorColumn, 15);
     InTextColumn = textColumn;
     Type(textColumn ? "z" : "12");
-    EXPECT_EQ(view.FStream()->Size(), 512) << textColumn;
-    EXPECT_EQ(view.TopRowMax, 17) << textColumn;
     EXPECT_EQ(view.TopRow, 17) << textColumn;
     EXPECT_EQ(view.CursorOffset(), 512) << textColumn;
-    EXPECT_EQ(view.VerticalScrollBar().maximum(), 16);  // the bar's own range stays
+    EXPECT_EQ(view.VerticalScrollBar().maximum(), 16);
   }
-}
-
-TEST_F(HexViewTest, TypingInTheLastCellOfAFullScreenWrapsToTheNextRow) {
-  Load(1000);
-  view.GotoOffset(255);
-  Type("00");
-  EXPECT_EQ(view.TopRow, 1);
-  EXPECT_EQ(CursorRow, 15);
-  EXPECT_EQ(CursorColumn, 0);
-  EXPECT_EQ(view.CursorOffset(), 256);
 }
 
 TEST_F(HexViewTest, KeyPressHandlerSeesTheCharacterFirst) {

@@ -1,3 +1,5 @@
+// Keys, clicks, the scroll bar and the wheel through the widget. Where the cursor goes is
+// HexCursorNavigationTest's.
 #include <QApplication>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -7,68 +9,50 @@
 
 namespace {
 
-// A key pressed with the cursor at a place; where the cursor and the top row end.
-struct KeyCase {
-  const char* name;
-  std::size_t size;
-  std::int32_t topRow;
-  int row;
-  int column;
-  Qt::Key key;
-  std::int32_t expectedTopRow;
-  int expectedRow;
-  int expectedColumn;
+// The moves themselves are HexCursor's (HexCursorNavigationTest); here the Qt keys must reach
+// them as the virtual keys they stand for, and every key must end with a paint.
+struct KeyWiring {
+  Qt::Key qtKey;
+  std::uint16_t virtualKey;
+  std::int64_t offset;  // where the cursor ends
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) {
-  *os << c.name;
+TEST_F(HexViewTest, KeysReachKeyDownAsVirtualKeysAndPaint) {
+  const std::array<KeyWiring, 9> keys = {{
+      {Qt::Key_End, VK_END, 47 * 16 + 3},
+      {Qt::Key_Home, VK_HOME, 3},
+      {Qt::Key_PageDown, VK_NEXT, 16 * 16 + 3},
+      {Qt::Key_PageUp, VK_PRIOR, 3},
+      {Qt::Key_Down, VK_DOWN, 19},
+      {Qt::Key_Right, VK_RIGHT, 20},
+      {Qt::Key_Up, VK_UP, 4},
+      {Qt::Key_Left, VK_LEFT, 3},
+      {Qt::Key_F5, 0x74, 3},
+  }};
+  Load(1000);
+  view.GotoOffset(3);
+  std::vector<std::uint16_t> seen;
+  view.OnKeyDown = [&seen](QObject*, std::uint16_t& key, Qt::KeyboardModifiers) {
+    seen.push_back(key);
+  };
+  for (const KeyWiring& k : keys) {
+    const std::size_t before = reports.size();
+    Press(k.qtKey);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), k.virtualKey);
+    EXPECT_EQ(view.CursorOffset(), k.offset) << k.virtualKey;
+    EXPECT_EQ(reports.size(), before + 1) << k.virtualKey;
+    EXPECT_EQ(view.CurrentOffset, view.CursorOffset()) << k.virtualKey;
+  }
 }
 
-class HexViewKeyTest : public HexViewTest, public ::testing::WithParamInterface<KeyCase> {};
-
-TEST_P(HexViewKeyTest, MovesTheCursorAndScrolls) {
-  const KeyCase& c = GetParam();
-  Load(c.size);
-  view.SetTopRow(c.topRow);
-  CursorRow = static_cast<std::uint8_t>(c.row);
-  CursorColumn = static_cast<std::uint8_t>(c.column);
-  Press(c.key);
-  EXPECT_EQ(view.TopRow, c.expectedTopRow);
-  EXPECT_EQ(CursorRow, c.expectedRow);
-  EXPECT_EQ(CursorColumn, c.expectedColumn);
-  EXPECT_EQ(view.CurrentOffset, view.CursorOffset());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, HexViewKeyTest,
-    ::testing::Values(
-        KeyCase{"LeftAtTheStartDoesNothing", 1000, 0, 0, 0, Qt::Key_Left, 0, 0, 0},
-        KeyCase{"LeftAtTheTopScrollsUpOneRow", 1000, 5, 0, 0, Qt::Key_Left, 4, 0, 15},
-        KeyCase{"LeftWrapsToThePreviousRow", 1000, 0, 3, 0, Qt::Key_Left, 0, 2, 15},
-        KeyCase{"RightAtTheLastCellOfTheLastScreenDoesNothing", 1007, 47, 15, 15, Qt::Key_Right, 47,
-                15, 15},
-        KeyCase{"RightAtTheBottomScrollsDownOneRow", 1000, 5, 15, 15, Qt::Key_Right, 6, 15, 0},
-        KeyCase{"RightWrapsToTheNextRow", 1000, 0, 3, 15, Qt::Key_Right, 0, 4, 0},
-        KeyCase{"DownPastTheDataIsClampedToTheAppendPosition", 20, 0, 0, 8, Qt::Key_Down, 0, 1, 4},
-        KeyCase{"DownAtTheBottomScrolls", 1000, 0, 15, 3, Qt::Key_Down, 1, 15, 3},
-        KeyCase{"UpAtTheTopScrolls", 1000, 2, 0, 3, Qt::Key_Up, 1, 0, 3},
-        KeyCase{"UpAtTheVeryTopDoesNothing", 1000, 0, 0, 3, Qt::Key_Up, 0, 0, 3},
-        KeyCase{"PageDownStopsAtTheLastTopRow", 300, 0, 2, 2, Qt::Key_PageDown, 3, 2, 2},
-        KeyCase{"PageDownMovesSixteenRows", 1000, 0, 2, 2, Qt::Key_PageDown, 16, 2, 2},
-        KeyCase{"PageUpStopsAtTheFirstRow", 1000, 10, 2, 2, Qt::Key_PageUp, 0, 2, 2},
-        KeyCase{"EndScrollsToTheLastScreen", 1000, 0, 2, 2, Qt::Key_End, 47, 2, 2},
-        KeyCase{"HomeScrollsToTheFirstScreen", 1000, 30, 2, 2, Qt::Key_Home, 0, 2, 2},
-        KeyCase{"AnyOtherKeyOnlyClampsTheCursor", 20, 0, 5, 5, Qt::Key_F5, 0, 1, 4}),
-    [](const ::testing::TestParamInfo<KeyCase>& testCase) { return testCase.param.name; });
-
-TEST_F(HexViewTest, NavigationKeysStartANewByteLeavingAHalfTypedOneAsItIs) {
-  Load(std::vector<std::uint8_t>(32, 0xFF));
-  Type("4");
-  EXPECT_FALSE(HighNibble);
-  Press(Qt::Key_Right);
-  EXPECT_TRUE(HighNibble);
-  EXPECT_EQ(Contents()[0], 0x4F);
-  EXPECT_EQ(view.CursorOffset(), 1);
+TEST_F(HexViewTest, AKeyPastTheDataEndsOnTheAppendPosition) {
+  Load(20);
+  CursorColumn = 8;
+  Press(Qt::Key_Down);
+  EXPECT_EQ(CursorRow, 1);
+  EXPECT_EQ(CursorColumn, 4);
+  EXPECT_EQ(reports.back().Offset, 20);
 }
 
 TEST_F(HexViewTest, KeyDownHandlerRunsFirstAndMayChangeTheKey) {
@@ -85,7 +69,8 @@ TEST_F(HexViewTest, KeyDownHandlerRunsFirstAndMayChangeTheKey) {
   EXPECT_EQ(view.CursorOffset(), 1);
 }
 
-// A click at a point with the view showing 64 bytes from the first row.
+// A click at a point with the view showing 64 bytes from the first row: any button places the
+// cursor (the cells hit are HexCursorNavigationTest's).
 struct ClickCase {
   const char* name;
   QPoint point;
@@ -115,27 +100,11 @@ TEST_P(HexViewClickTest, PutsTheCursorOnTheCellHit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clicks, HexViewClickTest,
-    ::testing::Values(
-        ClickCase{"JustInsideTheFirstCell", {79, 0}, Qt::LeftButton, false, 0, 0},
-        ClickCase{"PastTheLastHexCellIsColumn15", {366, 20}, Qt::LeftButton, false, 1, 15},
-        ClickCase{"CharacterColumn", {395, 40}, Qt::LeftButton, true, 2, 2},
-        ClickCase{"LastCharacterCell", {529, 3}, Qt::LeftButton, true, 0, 15},
-        ClickCase{"RightButtonLikeLeft", {100, 40}, Qt::RightButton, false, 2, 1},
-        ClickCase{"MiddleButtonLikeLeft", {120, 20}, Qt::MiddleButton, false, 1, 2},
-        ClickCase{"BeyondTheDataKeepsTheCursor", {100, 100}, Qt::LeftButton, false, 1, 1},
-        ClickCase{"OnTheAppendPosition", {80, 4 * 17 + 1}, Qt::LeftButton, false, 4, 0}),
+    ::testing::Values(ClickCase{"JustInsideTheFirstCell", {79, 0}, Qt::LeftButton, false, 0, 0},
+                      ClickCase{"CharacterColumn", {395, 40}, Qt::LeftButton, true, 2, 2},
+                      ClickCase{"RightButtonLikeLeft", {100, 40}, Qt::RightButton, false, 2, 1},
+                      ClickCase{"MiddleButtonLikeLeft", {120, 20}, Qt::MiddleButton, false, 1, 2}),
     [](const ::testing::TestParamInfo<ClickCase>& testCase) { return testCase.param.name; });
-
-TEST_F(HexViewTest, ClicksOutsideTheCellsSelectNothing) {
-  Load(64);
-  CursorRow = 1;
-  CursorColumn = 1;
-  for (const int x : {0, 78, 530, 540}) {
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(x, 40));
-    EXPECT_EQ(view.CursorOffset(), 17) << x;
-    EXPECT_FALSE(InTextColumn) << x;
-  }
-}
 
 TEST_F(HexViewTest, ClickOnTheColumnsStartsANewByteAndFocusesTheView) {
   Load(64);
@@ -208,35 +177,6 @@ TEST_F(HexViewTest, ScrollHandlerMayChangeTheNewTopRow) {
   EXPECT_EQ(view.VerticalScrollBar().value(), 7);
 }
 
-TEST_F(HexViewTest, ScrollingToTheEndClampsTheCursorAndKeepsTheNibble) {
-  Load(300);
-  CursorRow = 15;
-  CursorColumn = 15;
-  HighNibble = false;
-  view.WMVScroll(scBottom);
-  EXPECT_EQ(view.TopRow, 3);
-  EXPECT_EQ(view.CursorOffset(), 300);
-  EXPECT_EQ(CursorRow, 15);
-  EXPECT_EQ(CursorColumn, 12);
-  EXPECT_FALSE(HighNibble);
-}
-
-TEST_F(HexViewTest, StepsAreMultipliedByTheStepFactor) {
-  Load(1000);
-  view.LineStep = 2;
-  view.PageStep = 5;
-  view.StepFactor = 3;
-  view.WMVScroll(scLineDown);
-  EXPECT_EQ(view.TopRow, 6);
-  view.WMVScroll(scPageDown);
-  EXPECT_EQ(view.TopRow, 21);
-  view.WMVScroll(scEndScroll);
-  EXPECT_EQ(view.TopRow, 21);
-  view.WMVScroll(scPageUp);
-  view.WMVScroll(scPageUp);
-  EXPECT_EQ(view.TopRow, 0);
-}
-
 TEST_F(HexViewTest, WheelScrollsLinesLikeTheArrows) {
   Load(1000);
   const QPointF at(200, 100);
@@ -246,38 +186,7 @@ TEST_F(HexViewTest, WheelScrollsLinesLikeTheArrows) {
   EXPECT_EQ(view.TopRow, QApplication::wheelScrollLines());
 }
 
-TEST_F(HexViewTest, SetScrollParamsRejectsAnImpossibleRange) {
-  Load(1000);
-  EXPECT_THROW(view.SetScrollParams(0, 5, 4), EInvalidOperation);
-  view.ScrollPageSize = 50;
-  try {
-    view.SetScrollParams(0, 0, 47);
-    FAIL() << "no error";
-  } catch (const EInvalidOperation& error) {
-    EXPECT_STREQ(error.what(), "Scrollbar property out of range");
-  }
-  view.ScrollPageSize = 0;
-  view.SetScrollParams(99, 0, 47);  // the position is limited to the range
-  EXPECT_EQ(view.TopRow, 47);
-}
-
 // ---- GotoOffset ----
-
-TEST_F(HexViewTest, GotoOffsetScrollsOnlyWhenTheTargetIsOffTheScreen) {
-  Load(300);
-  view.GotoOffset(290);
-  EXPECT_EQ(view.TopRow, 3);
-  EXPECT_EQ(CursorRow, 15);
-  EXPECT_EQ(CursorColumn, 2);
-  view.GotoOffset(60);  // on the screen: no scroll
-  EXPECT_EQ(view.TopRow, 3);
-  EXPECT_EQ(CursorRow, 0);
-  EXPECT_EQ(CursorColumn, 12);
-  view.GotoOffset(20);
-  EXPECT_EQ(view.TopRow, 1);
-  EXPECT_EQ(CursorRow, 0);
-  EXPECT_EQ(prompts.beeps, 0);
-}
 
 TEST_F(HexViewTest, GotoOffsetBeyondTheDataBeepsAndKeepsTheCursor) {
   Load(300);

@@ -1,3 +1,4 @@
+// The view's decoders and Ctrl+D. What the report holds is HexPositionReportTest's.
 #include <array>
 #include <string>
 
@@ -14,71 +15,6 @@ void ShowBytesAt(TQorHex& view, std::int32_t offset, const std::vector<std::uint
   view.FStream()->Write(data.data(), data.size());
   view.ResetView();
   view.GotoOffset(offset);
-}
-
-struct TargetCase {
-  const char* name;
-  std::int32_t offset;
-  std::vector<std::uint8_t> bytes;
-  std::int64_t target;
-};
-
-void PrintTo(const TargetCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class HexViewTargetTest : public HexViewTest, public ::testing::WithParamInterface<TargetCase> {};
-
-TEST_P(HexViewTargetTest, ReportsTheAddressOperandAtTheCursor) {
-  const TargetCase& c = GetParam();
-  for (const TDebugMode mode : {dm68K, dmZ80}) {
-    view.SetDebugMode(mode);
-    ShowBytesAt(view, c.offset, c.bytes);
-    ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.back().Offset, c.offset);
-    EXPECT_EQ(reports.back().TargetAddress, c.target) << "debug mode " << int(mode);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Operands, HexViewTargetTest,
-    ::testing::Values(
-        TargetCase{"JsrAbsoluteLong", 0, {0x4E, 0xB9, 0x00, 0x01, 0x23, 0x45}, 0x12345},
-        TargetCase{"AbsoluteLongIsSignExtended", 0, {0x4E, 0xB9, 0xFF, 0xFF, 0x00, 0x00}, -65536},
-        TargetCase{"LeaAbsoluteLong", 4, {0x41, 0xF9, 0x00, 0x00, 0x10, 0x00}, 0x1000},
-        TargetCase{"PcRelative", 0x30, {0x4E, 0xFA, 0xFF, 0xF0}, 0x30 + 2 - 16},
-        TargetCase{"BranchToItself", 0x100, {0x60, 0xFE}, 0x100},
-        TargetCase{"BranchWordDisplacement", 0x200, {0x60, 0x00, 0xFF, 0xFC}, 0x1FE},
-        TargetCase{"DbraBackwards", 0x10, {0x51, 0xC8, 0xFF, 0xFE}, 0x10},
-        TargetCase{"BsrForward", 0x40, {0x61, 0x02}, 0x44},
-        TargetCase{"BeqForward", 0x40, {0x67, 0x7F}, 0x40 + 2 + 127},
-        TargetCase{"ReturnHasNone", 0, {0x4E, 0x75}, 0},
-        TargetCase{"ScccIsNoDbcc", 0, {0x51, 0xC0, 0x00, 0x10}, 0},
-        TargetCase{"OtherFirstByte", 0, {0x70, 0x10, 0x00, 0x10}, 0}),
-    [](const ::testing::TestParamInfo<TargetCase>& testCase) { return testCase.param.name; });
-
-struct ValueCase {
-  TDisplayMode mode;
-  std::vector<std::uint8_t> bytes;
-  std::int64_t value;
-  const char* binaryText;
-};
-
-TEST_F(HexViewTest, ReportsTheLeadingValueAsTheDisplayModeGroups) {
-  const std::array<ValueCase, 6> cases = {{
-      {dmByte, {0xA5, 0x12}, 165, "10100101"},
-      {dmWord, {0x12, 0x34, 0x56}, 0x1234, "0001001000110100"},
-      {dmDWord, {0x12, 0x34, 0x56, 0x78}, 0x12345678, ""},
-      {dmQWord, {0x12, 0x34, 0x56, 0x78}, 0x12345678, ""},
-      {dm16Bytes, {0x12, 0x34, 0x56, 0x78}, 0x12345678, ""},
-      {dmDWord, {0xFF, 0xFF, 0xFF, 0xFF}, 0xFFFFFFFF, ""},
-  }};
-  for (const ValueCase& c : cases) {
-    view.SetDisplayMode(c.mode);
-    ShowBytesAt(view, 7, c.bytes);
-    EXPECT_EQ(reports.back().Value, c.value) << int(c.mode);
-    EXPECT_EQ(reports.back().BinaryText, c.binaryText) << int(c.mode);
-  }
 }
 
 // Decoders that say which one ran, where, and with what bytes.
@@ -110,17 +46,6 @@ TEST_F(HexViewDecoderTest, DebugModeChoosesTheDecoder) {
   view.Paint();
   EXPECT_EQ(reports.back().Disassembly, "Z80@64");
   EXPECT_EQ(reports.back().TargetAddress, 0x44);
-}
-
-TEST_F(HexViewDecoderTest, InstructionWindowHoldsZerosPastTheData) {
-  InstructionBytes.fill(0xEE);
-  Load({1, 2, 3, 4, 5});
-  view.GotoOffset(2);
-  EXPECT_EQ(InstructionAddress, 2);
-  const std::array<std::uint8_t, 16> expected = {3, 4, 5};
-  EXPECT_EQ(InstructionBytes, expected);
-  view.GotoOffset(5);
-  EXPECT_EQ(InstructionBytes, (std::array<std::uint8_t, 16>{}));
 }
 
 TEST_F(HexViewDecoderTest, CtrlDStepsOverTheInstructionAtTheCursor) {

@@ -31,7 +31,7 @@ void ExpectDecodes(const std::vector<Case>& cases) {
   }
 }
 
-TEST(Disassemble68K, DocumentedEdgeCases) {
+TEST(Disassemble68K, EdgeCasesOfTheOpcodeMap) {
   ExpectDecodes({
       {{0x4E75}, 0, "rts", 2},
       {{0x4AFC}, 0, "illegal"},
@@ -210,6 +210,39 @@ TEST(Disassemble68K, EachCallStartsAfresh) {
   EXPECT_EQ(Decode68K(0), "rts");
   EXPECT_EQ(ReadPosition68K(), 2);
   EXPECT_EQ(InstructionLength, 2);
+}
+
+TEST(DecodeInstruction68K, DecodesAWindowOfItsOwnAndLeavesTheSharedOneAlone) {
+  LoadWords({0x4E71}, 0x7777);
+  Decode68K(0x7777);
+  struct ExplicitCase {
+    std::vector<std::uint8_t> window;
+    std::int32_t address;
+    std::string text;
+    int length;
+    int bytesRead;
+  };
+  const std::vector<ExplicitCase> cases = {
+      {{0x4E, 0x75}, 0, "rts", 2, 2},
+      // the length counts the second immediate as no word
+      {{0x0C, 0x7C, 0x12, 0x34, 0x00, 0x00}, 0, "cmpi.w  #$1234, #$0000", 4, 6},
+      {{0xA0, 0x00}, 0, "bad opcode", 0, 2},
+      // branch and PC-relative targets both count from the address
+      {{0x61, 0x00, 0x00, 0x10}, 0x1000, "bsr     Offset_0x001012", 4, 4},
+      {{0x41, 0xFA, 0x00, 0x10}, 0x1000, "lea     Offset_0x001012(PC), A0", 4, 4},
+      // past the end of the window the decoder reads zeros
+      {{0x23, 0xFC, 0x12, 0x34}, 0, "move.l  #$12340000, (Offset_0x000000)", 10, 10},
+      {{}, 0, "ori.b   #$00, D0", 4, 4},
+  };
+  for (const ExplicitCase& c : cases) {
+    const DecodedInstruction decoded = DecodeInstruction68K(c.window, c.address);
+    EXPECT_EQ(decoded.text, c.text);
+    EXPECT_EQ(decoded.length, c.length) << c.text;
+    EXPECT_EQ(decoded.bytesRead, c.bytesRead) << c.text;
+  }
+  EXPECT_EQ(InstructionLength, 2);
+  EXPECT_EQ(ReadPosition68K(), 2);
+  EXPECT_EQ(InstructionAddress, 0x7777);
 }
 
 }  // namespace

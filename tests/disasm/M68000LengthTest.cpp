@@ -12,7 +12,7 @@ struct LengthCase {
   int length;
 };
 
-TEST(InstructionLength68K, DocumentedEdgeCases) {
+TEST(InstructionLength68K, EdgeCasesOfTheLengthRules) {
   const std::vector<LengthCase> cases = {
       {0x23FC, 10}, {0x4E75, 2}, {0x6000, 4}, {0x6002, 2}, {0x51C8, 4},  //
       {0x0108, 4},  {0x01C8, 4}, {0xD105, 2}, {0xD307, 2}, {0xD987, 2}, {0x9105, 2},

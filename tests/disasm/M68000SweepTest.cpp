@@ -1,6 +1,7 @@
 // Every opcode word against a few extension patterns: reads stay in the window, texts respect
-// the 48-character limit, and the bytes a text consumes match the instruction length except for
-// the documented departures.
+// the 48-character limit, the bytes a text consumes match the instruction length except for the
+// forms whose length counts one word less, the length depends on the opcode word alone, and the
+// explicit call agrees with the window wrapper.
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,9 @@ TEST(Disassemble68KSweep, EveryOpcodeStaysInTheWindowAndMatchesItsLength) {
   ScriptedPrompts prompts;
   const std::vector<Extension> patterns = ExtensionPatterns();
   const std::array<std::int32_t, 3> positions = {0, INT_MAX - 1, INT_MIN};
+  std::vector<std::uint8_t> opcodeLengths(0x10000);
+  for (std::uint32_t op = 0; op <= 0xFFFF; ++op)
+    opcodeLengths[op] = InstructionLength68K(static_cast<std::uint16_t>(op));
   std::vector<std::string> problems;
   std::string text;
   int departures = 0;
@@ -87,6 +91,11 @@ TEST(Disassemble68KSweep, EveryOpcodeStaysInTheWindowAndMatchesItsLength) {
 
       const int read = ReadPosition68K();
       const auto word = static_cast<std::uint16_t>(op);
+      const DecodedInstruction decoded = DecodeInstruction68K(InstructionBytes, position);
+      if (decoded.text != text || decoded.length != InstructionLength || decoded.bytesRead != read)
+        problems.push_back(Describe(word, text, "explicit call differs from the wrapper"));
+      if (InstructionLength != opcodeLengths[op])
+        problems.push_back(Describe(word, text, "length depends on more than the opcode word"));
       if (text.empty() || text.size() > 48)
         problems.push_back(Describe(word, text, "text size"));
       if (read > 10)
@@ -112,7 +121,7 @@ TEST(Disassemble68KSweep, EveryOpcodeStaysInTheWindowAndMatchesItsLength) {
   EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front().text;
 }
 
-TEST(Disassemble68KSweep, DocumentedDeparturesReadOneWordMore) {
+TEST(Disassemble68KSweep, FormsCountedOneWordShortReadOneWordMore) {
   // cmpi.w and addi.b with immediate operands read 6 bytes where their length says 4, and so
   // do addq.l and subq.l with an immediate that they read as a long.
   std::string text;

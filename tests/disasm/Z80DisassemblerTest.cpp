@@ -37,7 +37,7 @@ void ExpectDecodes(const std::vector<Case>& cases) {
   }
 }
 
-TEST(DisassembleZ80, DocumentedEdgeCases) {
+TEST(DisassembleZ80, EdgeCasesOfPrefixesTargetsAndNames) {
   ExpectDecodes({
       {{0x10, 0xFE}, 0x1000, "djnz    z80_1000h", 2},
       {{0x18, 0x05}, 0x1000, "jr      z80_1007h", 2},
@@ -240,6 +240,10 @@ void ExpectFetchedLength(const std::vector<std::uint8_t>& bytes, int expected) {
     ASSERT_EQ(InstructionLength, FetchPositionZ80()) << text;
     ASSERT_LE(InstructionLength, 4) << text;
     ASSERT_EQ(InstructionLength, expected) << text;
+    const DecodedInstruction decoded = DecodeInstructionZ80(InstructionBytes, 0x8000);
+    ASSERT_EQ(decoded.text, text);
+    ASSERT_EQ(decoded.length, expected) << text;
+    ASSERT_EQ(decoded.bytesRead, expected) << text;
   }
 }
 
@@ -279,6 +283,25 @@ TEST(DisassembleZ80, LeavesThe68000ReadPositionAlone) {
   DecodeZ80(0);
   EXPECT_EQ(ReadPosition68K(), 2);
   EXPECT_EQ(InstructionLength, 4);
+}
+
+TEST(DecodeInstructionZ80, DecodesAWindowOfItsOwnAndLeavesTheSharedOneAlone) {
+  LoadBytes({0x00});
+  DecodeZ80(0);
+  const std::vector<Case> cases = {
+      {{0x18, 0x05}, 0x1000, "jr      z80_1007h", 2},
+      {{0xDD, 0xCB, 0x05, 0x46}, 0, "bit     0, (IX+005h)", 4},
+      {{0xED, 0x00}, 0, "bad or unknow opcode", 2},
+      {{0x01}, 0, "ld      BC, 00000h", 3},  // past the end of the window the decoder reads zeros
+  };
+  for (const Case& c : cases) {
+    const DecodedInstruction decoded = DecodeInstructionZ80(c.bytes, c.position);
+    EXPECT_EQ(decoded.text, c.text);
+    EXPECT_EQ(decoded.length, c.length) << c.text;
+    EXPECT_EQ(decoded.bytesRead, c.length) << c.text;
+  }
+  EXPECT_EQ(InstructionLength, 1);
+  EXPECT_EQ(FetchPositionZ80(), 1);
 }
 
 }  // namespace

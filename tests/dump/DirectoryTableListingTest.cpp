@@ -104,6 +104,11 @@ TEST(DirectoryTableListingTest, ADirectoryRunningToTheEndOfTheFileEndsThere) {
   ASSERT_EQ(dumpImage->Entries().size(), 58u);
   EXPECT_EQ(dumpImage->Entries()[57].name, "f57");
   EXPECT_EQ(dumpImage->Entries()[57].size, 0u);  // its size bytes are not in the file
+  // So the entry is known to be cut short, though it claims no bytes.
+  EXPECT_TRUE(dumpImage->Entries()[57].recordCut);
+  EXPECT_FALSE(dumpImage->Entries()[56].recordCut);
+  EXPECT_TRUE(dumpImage->MeasureEntry(57).promiseOpen);
+  EXPECT_FALSE(dumpImage->MeasureEntry(57).Complete());
 }
 
 }  // namespace

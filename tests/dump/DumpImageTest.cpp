@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,32 @@ TEST(DumpImageTest, AReadOnlyDumpOpensAndLoadsLikeAnyOther) {
   dumpImage.Open(dump.Path());
   MemoryStream stream;
   EXPECT_TRUE(dumpImage.LoadEntry(0, stream).loaded);
+  EXPECT_EQ(std::string(stream.Bytes().begin(), stream.Bytes().end()), "xyz");
+}
+
+// A dump is opened once and held: whatever happens to its name afterwards (another file put in
+// its place, as an extraction into its folder could do) changes nothing for the loads, and an
+// opening that fails leaves the dump open before as it was.
+TEST(DumpImageTest, TheOpenDumpIsHeldWhateverHappensToItsName) {
+  DirectoryImage directory;
+  directory.SetRecord(0, "abc", 3);
+  directory.WriteData(15282, BytesOf("xyz"));
+  const TempDump dump(directory.Bytes());
+  DumpImage dumpImage;
+  dumpImage.Open(dump.Path());
+  const FileIdentity identity = dumpImage.DumpIdentity();
+
+  directory.WriteData(15282, BytesOf("!!!"));
+  const TempDump replacement(directory.Bytes());
+  ASSERT_EQ(std::rename(replacement.Path().c_str(), dump.Path().c_str()), 0);
+  MemoryStream stream;
+  dumpImage.LoadEntry(0, stream);
+  EXPECT_EQ(std::string(stream.Bytes().begin(), stream.Bytes().end()), "xyz");
+  EXPECT_EQ(dumpImage.DumpIdentity(), identity);
+
+  EXPECT_THROW(dumpImage.Open("/nonexistent/folder/dump.bin"), IoError);
+  EXPECT_EQ(dumpImage.DumpPath(), dump.Path());
+  dumpImage.LoadEntry(0, stream);
   EXPECT_EQ(std::string(stream.Bytes().begin(), stream.Bytes().end()), "xyz");
 }
 

@@ -45,26 +45,31 @@ DumpEntry ChainEntry(std::uint32_t firstCluster, std::string name = "x.bin") {
 
 class ChainLoad {
  public:
-  explicit ChainLoad(const AllocationImage& image) : dump_(image.Bytes()) {}
+  explicit ChainLoad(const AllocationImage& image) : dump_(image.Bytes()) {
+    reader_.Open(dump_.Path());
+  }
 
   EntryLoad Load(const DumpEntry& entry, const LoadProgress& progress = {}) {
-    BootSector boot;
-    boot.BytesPerSector = 512;
-    boot.ReservedSectors = 32;
-    return LoadChainEntry(reader_, dump_.Path(), AllocationTableGeometry(), boot, entry, stream,
-                          progress);
+    return LoadChainEntry(reader_, AllocationTableGeometry(), Boot(), entry, stream, progress);
   }
-  std::vector<std::uint32_t> Clusters(std::uint32_t first) {
-    BootSector boot;
-    boot.BytesPerSector = 512;
-    boot.ReservedSectors = 32;
-    reader_.Open(dump_.Path());
-    return CollectClusters(reader_, AllocationTableGeometry(), boot, first);
+  std::vector<std::uint32_t> Clusters(std::uint32_t first) { return Chain(first).clusters; }
+  ClusterList Chain(std::uint32_t first) {
+    return CollectClusters(reader_, AllocationTableGeometry(), Boot(), first);
+  }
+  EntryExtent Measure(const DumpEntry& entry) {
+    return MeasureChainEntry(reader_, AllocationTableGeometry(), Boot(), entry);
   }
 
   MemoryStream stream;
 
  private:
+  static BootSector Boot() {
+    BootSector boot;
+    boot.BytesPerSector = 512;
+    boot.ReservedSectors = 32;
+    return boot;
+  }
+
   TempDump dump_;
   DumpReader reader_;
 };
@@ -125,6 +130,56 @@ TEST(EntryAssemblyTest, TheEndOfTheDumpEndsOrZeroFillsTheAssembly) {
     load.Load(ChainEntry(2));
     EXPECT_EQ(Contents(load.stream), c.expected) << c.sizeAfterCluster3;
   }
+}
+
+// What the dump holds of an entry, as its load finds it and as measuring it without a load
+// does: the bytes of the clusters the assembly reads that lie before the end of the dump.
+TEST(EntryAssemblyTest, TheExtentCountsTheBytesOfTheEntryTheDumpHolds) {
+  struct ExtentCase {
+    std::int64_t sizeAfterCluster3;  // the dump ends this many bytes after cluster 3's start
+    std::int64_t available;          // of the run of clusters 2, 3 and 4
+  };
+  const std::vector<ExtentCase> cases = {
+      {1 << 20, 3072},  // whole
+      {100, 1124},      // cluster 3 partly, cluster 4 beyond
+      {0, 1024},        // cluster 3 starts at the end
+      {-1, 1023},       // the end cuts cluster 2 by a byte
+  };
+  for (const auto& c : cases) {
+    AllocationImage image = ChainImage();
+    image.Resize(image.ClusterFileOffset(3) + c.sizeAfterCluster3);
+    ChainLoad load(image);
+    const EntryExtent extent = load.Load(ChainEntry(2)).extent;
+    EXPECT_EQ(extent.promised, 3072) << c.sizeAfterCluster3;
+    EXPECT_EQ(extent.available, c.available) << c.sizeAfterCluster3;
+    EXPECT_FALSE(extent.promiseOpen);
+    EXPECT_EQ(extent.Complete(), c.available == 3072);
+    const EntryExtent measured = load.Measure(ChainEntry(2));
+    EXPECT_EQ(measured.available, extent.available);
+    EXPECT_EQ(measured.promised, extent.promised);
+  }
+}
+
+TEST(EntryAssemblyTest, ATableThatEndsBeforeTheChainLeavesItsLengthOpen) {
+  AllocationImage image;
+  for (std::uint32_t i = 0; i < 20; ++i) {
+    image.SetEntry(i, i + 1);
+  }
+  image.Resize(image.FatOffset() + 10 * 4 + 2);  // the table is cut inside entry 10
+  ChainLoad cut(image);
+  EXPECT_TRUE(cut.Chain(0).open);
+  const EntryExtent extent = cut.Measure(ChainEntry(0));
+  EXPECT_TRUE(extent.promiseOpen);
+  EXPECT_EQ(extent.promised, 11 * 1024);  // at least
+  EXPECT_FALSE(extent.Complete());
+
+  // A chain longer than anything the dump could hold is open as well.
+  ChainLoad free(AllocationImage{});
+  EXPECT_TRUE(free.Chain(5).open);
+  EXPECT_FALSE(free.Measure(ChainEntry(5)).Complete());
+  // An end-of-chain entry closes it.
+  ChainLoad whole(ChainImage());
+  EXPECT_FALSE(whole.Chain(2).open);
 }
 
 TEST(EntryAssemblyTest, CollectingStopsAtTheEndOfTheFile) {
@@ -216,6 +271,7 @@ class DirectoryLoad {
       }
     }
     dump_ = std::make_unique<TempDump>(image_.Bytes());
+    reader_.Open(dump_->Path());
   }
 
   std::uint8_t PatternAt(std::int64_t fileOffset) const {
@@ -240,8 +296,8 @@ class DirectoryLoad {
     entry.fileOffset = fileOffset;
     entry.size = size;
     entry.name = std::move(name);
-    return LoadDirectoryEntry(reader_, dump_->Path(),
-                              DirectoryTableGeometry(AllocationTableGeometry()), entry, stream);
+    return LoadDirectoryEntry(reader_, DirectoryTableGeometry(AllocationTableGeometry()), entry,
+                              stream);
   }
 
   const std::string& Path() const { return dump_->Path(); }
@@ -284,8 +340,16 @@ TEST(EntryAssemblyTest, ADirectoryEntryRunningPastTheDumpEndsWithIt) {
   EXPECT_EQ(Contents(load.stream), load.Expected(offset, 5000));
   EXPECT_EQ(load.stream.Size(), 1692 + 500);
 
-  load.Load(offset, 0xFFFFFFFF);  // a damaged size never makes a stream bigger than the dump
+  EntryExtent extent = load.Load(offset, 5000).extent;
+  EXPECT_EQ(extent.promised, 5000);
+  EXPECT_EQ(extent.available, load.stream.Size());
+  EXPECT_FALSE(extent.Complete());
+
+  // A damaged size never makes a stream bigger than the dump.
+  extent = load.Load(offset, 0xFFFFFFFF).extent;
   EXPECT_EQ(load.stream.Size(), 1692 + 500);
+  EXPECT_EQ(extent.available, 1692 + 500);
+  EXPECT_EQ(extent.promised, 0xFFFFFFFF);
 
   load.Load(10 * 2112 + 500, 64);  // the entry starts at the end of the dump
   EXPECT_EQ(load.stream.Size(), 0);

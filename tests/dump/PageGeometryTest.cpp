@@ -42,6 +42,31 @@ TEST(PageGeometryTest, AdvanceFileOffsetWithTheDirectoryGeometry) {
   EXPECT_EQ(geometry.AdvanceFileOffset(15282, 0), 15282);
 }
 
+TEST(PageGeometryTest, DataBytesBeforeTheEndCountOnlyDataRuns) {
+  const PageGeometry geometry = DirectoryTableGeometry(AllocationTableGeometry());  // 2112/1792
+  struct HeldCase {
+    std::int64_t fileOffset;
+    std::int64_t count;
+    std::int64_t end;
+    std::int64_t held;
+  };
+  constexpr HeldCase cases[] = {
+      {15282, 100, 1 << 20, 100},        // wholly inside the dump
+      {15282, 100, 15282, 0},            // starts at the end
+      {15282, 100, 15300, 18},           // the end cuts the stretch
+      {16500, 200, 16576, 76},           // 76 bytes are left in the data run, then a spare run
+      {16500, 200, 16700, 76},           // ... an end inside the spare run adds nothing
+      {16500, 200, 16896 + 10, 86},      // ... an end inside the next data run adds its bytes
+      {16500, 200, 1 << 20, 200},        //
+      {5000000, 10, 1 << 20, 0},         // starts past the end
+      {15282, 0xFFFFFFFF, 20000, 4078},  // a record that claims far more than the dump holds
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(geometry.DataBytesBefore(c.fileOffset, c.count, c.end), c.held)
+        << c.fileOffset << "+" << c.count << " before " << c.end;
+  }
+}
+
 TEST(PageGeometryTest, DirectoryGeometryKeepsTheFieldsItNeverReads) {
   PageGeometry previous = AllocationTableGeometry();
   previous.DataAreaStart = 1234;

@@ -1,6 +1,8 @@
 #include "ExtractionFolder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -40,6 +42,8 @@ TEST(ExtractionFolder, HostileNamesLandInsideTheChosenFolder) {
       {"C:\\boot.ini", "C:_boot.ini"},
       {"a\nb\tc\x7F", "a_b_c_"},
       {"\x01\x1F", "__"},
+      {"c1\x81\x8D\x8F\x90\x9D", "c1_____"},  // undefined in Windows-1252: C1 controls
+      {"\x1B]0;title\x07", "_]0;title_"},
       {"fim ", "fim "},
       {"m\xFAsica.mid", "m\xC3\xBAsica.mid"},
       {"0025-Diret\xF3rio.bin", "0025-Diret\xC3\xB3rio.bin"},
@@ -57,7 +61,8 @@ TEST(ExtractionFolder, HostileNamesLandInsideTheChosenFolder) {
   ExtractionFolder folder(root / "chosen");
   for (const HostileName& hostile : cases) {
     SCOPED_TRACE(hostile.fileOnDisk);
-    const std::string written = folder.Save("", hostile.entryName, StreamOf(hostile.fileOnDisk));
+    const std::string written =
+        folder.Save("", hostile.entryName, StreamOf(hostile.fileOnDisk)).path;
     EXPECT_EQ(written, hostile.fileOnDisk);
     EXPECT_LE(written.size(), MaxFileNameBytes);
     EXPECT_EQ(ReadText(root.Path() / "chosen" / hostile.fileOnDisk), hostile.fileOnDisk);
@@ -78,8 +83,11 @@ void ExpectOneSafeComponent(const std::string& entryName) {
   EXPECT_NE(name.front(), '.');
   EXPECT_EQ(name.find('/'), std::string::npos);
   EXPECT_EQ(name.find('\\'), std::string::npos);
-  for (const char c : name) {
-    EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << "control in " << name;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    const bool c1 =
+        byte == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) < 0xA0;
+    EXPECT_FALSE(byte < 0x20 || byte == 0x7F || c1) << "control in " << name;
   }
   EXPECT_EQ(Windows1252ToUtf8(Utf8ToWindows1252(name)), name) << "not clean UTF-8: " << name;
 }
@@ -111,22 +119,22 @@ TEST(ExtractionFolder, DuplicatesOfOneRunGetNumberedAndEarlierRunsAreReplaced) {
   {
     ExtractionFolder folder(root.Path().string());
     ASSERT_TRUE(folder.OpenSubfolder("Dir_159"));
-    EXPECT_EQ(folder.Save("", "song.mid.gz", StreamOf("1")), "song.mid.gz");
-    EXPECT_EQ(folder.Save("", "song.mid.gz", StreamOf("2")), "song.mid (2).gz");
-    EXPECT_EQ(folder.Save("", "song.mid (2).gz", StreamOf("3")), "song.mid (2) (2).gz");
-    EXPECT_EQ(folder.Save("", "song.mid.gz", StreamOf("4")), "song.mid (3).gz");
-    EXPECT_EQ(folder.Save("", "README", StreamOf("5")), "README");
-    EXPECT_EQ(folder.Save("", "README", StreamOf("6")), "README (2)");
+    EXPECT_EQ(folder.Save("", "song.mid.gz", StreamOf("1")).path, "song.mid.gz");
+    EXPECT_EQ(folder.Save("", "song.mid.gz", StreamOf("2")).path, "song.mid (2).gz");
+    EXPECT_EQ(folder.Save("", "song.mid (2).gz", StreamOf("3")).path, "song.mid (2) (2).gz");
+    EXPECT_EQ(folder.Save("", "song.mid.gz", StreamOf("4")).path, "song.mid (3).gz");
+    EXPECT_EQ(folder.Save("", "README", StreamOf("5")).path, "README");
+    EXPECT_EQ(folder.Save("", "README", StreamOf("6")).path, "README (2)");
     // The same name in another folder is no duplicate; names that clean alike are.
-    EXPECT_EQ(folder.Save("Dir_159", "song.mid.gz", StreamOf("7")), "Dir_159/song.mid.gz");
-    EXPECT_EQ(folder.Save("", "a/b", StreamOf("8")), "a_b");
-    EXPECT_EQ(folder.Save("", "a\\b", StreamOf("9")), "a_b (2)");
+    EXPECT_EQ(folder.Save("Dir_159", "song.mid.gz", StreamOf("7")).path, "Dir_159/song.mid.gz");
+    EXPECT_EQ(folder.Save("", "a/b", StreamOf("8")).path, "a_b");
+    EXPECT_EQ(folder.Save("", "a\\b", StreamOf("9")).path, "a_b (2)");
   }
   EXPECT_EQ(ReadText(root.Path() / "song.mid.gz"), "1");
   EXPECT_EQ(ReadText(root.Path() / "song.mid (3).gz"), "4");
   // A second run replaces the files of the first one instead of numbering its own.
   ExtractionFolder again(root.Path().string());
-  EXPECT_EQ(again.Save("", "song.mid.gz", StreamOf("new")), "song.mid.gz");
+  EXPECT_EQ(again.Save("", "song.mid.gz", StreamOf("new")).path, "song.mid.gz");
   EXPECT_EQ(ReadText(root.Path() / "song.mid.gz"), "new");
   EXPECT_FALSE(fs::exists(root.Path() / "song.mid (4).gz"));
 }
@@ -158,6 +166,40 @@ TEST(ExtractionFolder, SymbolicLinksAreNeverWrittenThrough) {
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root.Path() / "chosen" / "a.txt")));
   EXPECT_EQ(ReadText(root.Path() / "chosen" / "a.txt"), "extracted");
   EXPECT_EQ(ReadText(root.Path() / "chosen" / "b.txt"), "extracted");
+}
+
+// The dump being read may lie in the chosen folder, under an entry's name or linked there under
+// another: it is recognised by its device and inode and never replaced.
+TEST(ExtractionFolder, TheDumpBeingReadIsNeverReplaced) {
+  TempFolder root;
+  WriteText(root.Path() / "fw.bin", "the dump");
+  fs::create_hard_link(root.Path() / "fw.bin", root.Path() / "also.bin");
+  fs::create_symlink(root.Path() / "fw.bin", root.Path() / "link.bin");
+  const int dump = ::open((root.Path() / "fw.bin").c_str(), O_RDONLY | O_CLOEXEC);
+  ExtractionFolder folder(root.Path().string(), IdentityOf(dump, "fw.bin"));
+  ::close(dump);
+
+  const SavedFile first = folder.Save("", "fw.bin", StreamOf("1"));
+  EXPECT_EQ(first.path, "fw (2).bin");
+  EXPECT_TRUE(first.sidesteppedDump);
+  const SavedFile second = folder.Save("", "fw.bin", StreamOf("2"));
+  EXPECT_EQ(second.path, "fw (3).bin");  // a duplicate of the run, no longer the dump's name
+  EXPECT_FALSE(second.sidesteppedDump);
+  EXPECT_EQ(folder.Save("", "also.bin", StreamOf("3")).path, "also (2).bin");
+  EXPECT_EQ(folder.Save("", "link.bin", StreamOf("4")).path, "link.bin");  // only a link
+  // A name the user chose: the first free numbered name.
+  const SavedFile chosen = folder.SaveAs("fw.bin", StreamOf("5"));
+  EXPECT_EQ(chosen.path, "fw (4).bin");
+  EXPECT_TRUE(chosen.sidesteppedDump);
+  EXPECT_EQ(folder.SaveAs("other.bin", StreamOf("6")).path, "other.bin");
+
+  EXPECT_EQ(ReadText(root.Path() / "fw.bin"), "the dump");
+  EXPECT_EQ(ReadText(root.Path() / "also.bin"), "the dump");
+  EXPECT_EQ(ReadText(root.Path() / "link.bin"), "4");
+  EXPECT_EQ(ReadText(root.Path() / "fw (4).bin"), "5");
+  EXPECT_EQ(Tree(root.Path()),
+            (std::vector<std::string>{"also (2).bin", "also.bin", "fw (2).bin", "fw (3).bin",
+                                      "fw (4).bin", "fw.bin", "link.bin", "other.bin"}));
 }
 
 TEST(ExtractionFolder, AFolderInTheWayFailsAndLeavesNoPartialFile) {

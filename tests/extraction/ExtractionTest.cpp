@@ -33,12 +33,12 @@ std::vector<DumpEntry> Entries(int count, DumpKind kind) {
 struct PositionLoader {
   MemoryStream stream;
   std::vector<std::size_t> loaded;
-  const MemoryStream& operator()(std::size_t index) {
+  LoadedEntry operator()(std::size_t index) {
     loaded.push_back(index);
     stream.Clear();
     const std::string text = "entry " + std::to_string(index + 1);
     stream.Write(text.data(), text.size());
-    return stream;
+    return {stream, {stream.Size(), stream.Size(), false}};
   }
 };
 
@@ -62,11 +62,12 @@ TEST(Extraction, AllEntriesRebuildTheFoldersUnlessTheStructureIsIgnored) {
     TempFolder out;
     PositionLoader loader;
     std::vector<std::size_t> progress;
-    const auto written = ExtractAll(out.Path().string(), entries, DumpKind::AllocationTable, false,
-                                    std::ref(loader), [&](std::size_t saved, std::size_t total) {
-                                      EXPECT_EQ(total, 48u);
-                                      progress.push_back(saved);
-                                    });
+    const auto written =
+        ExtractAll(out.Path().string(), std::nullopt, entries, DumpKind::AllocationTable, false,
+                   std::ref(loader), [&](std::size_t saved, std::size_t total) {
+                     EXPECT_EQ(total, 48u);
+                     progress.push_back(saved);
+                   });
     ASSERT_EQ(written.size(), 48u);
     EXPECT_EQ(progress.size(), 49u);
     EXPECT_EQ(progress.back(), 48u);
@@ -80,7 +81,7 @@ TEST(Extraction, AllEntriesRebuildTheFoldersUnlessTheStructureIsIgnored) {
   for (const DumpKind kind : {DumpKind::AllocationTable, DumpKind::DirectoryTable}) {
     TempFolder out;
     PositionLoader loader;
-    ExtractAll(out.Path().string(), entries, kind, kind == DumpKind::AllocationTable,
+    ExtractAll(out.Path().string(), std::nullopt, entries, kind, kind == DumpKind::AllocationTable,
                std::ref(loader));
     const auto tree = Tree(out.Path());
     EXPECT_EQ(tree.size(), 48u);
@@ -92,8 +93,9 @@ TEST(Extraction, AFolderThatCannotBeCreatedSendsItsFilesToTheChosenFolder) {
   TempFolder out;
   WriteText(out.Path() / "Dir_37", "in the way");
   PositionLoader loader;
-  const auto written = ExtractAll(out.Path().string(), Entries(48, DumpKind::AllocationTable),
-                                  DumpKind::AllocationTable, false, std::ref(loader));
+  const auto written =
+      ExtractAll(out.Path().string(), std::nullopt, Entries(48, DumpKind::AllocationTable),
+                 DumpKind::AllocationTable, false, std::ref(loader));
   EXPECT_EQ(written[36].path, "file37.bin");
   EXPECT_EQ(written[45].path, "file46.bin");
   EXPECT_EQ(written[46].path, "Dir_47/file47.bin");
@@ -106,15 +108,15 @@ TEST(Extraction, AFailureEndsTheRunAndKeepsWhatWasSaved) {
     TempFolder out;
     PositionLoader loader;
     std::size_t lastProgress = 0;
-    auto failingAtFive = [&](std::size_t index) -> const MemoryStream& {
+    auto failingAtFive = [&](std::size_t index) -> LoadedEntry {
       if (index == 4) {
         throw IoError("Cannot read file", EIO, "dump.bin");
       }
       return loader(index);
     };
     EXPECT_THROW(
-        ExtractAll(out.Path().string(), entries, DumpKind::DirectoryTable, false, failingAtFive,
-                   [&](std::size_t saved, std::size_t) { lastProgress = saved; }),
+        ExtractAll(out.Path().string(), std::nullopt, entries, DumpKind::DirectoryTable, false,
+                   failingAtFive, [&](std::size_t saved, std::size_t) { lastProgress = saved; }),
         IoError);
     EXPECT_EQ(lastProgress, 4u);
     EXPECT_EQ(Tree(out.Path()),
@@ -124,9 +126,9 @@ TEST(Extraction, AFailureEndsTheRunAndKeepsWhatWasSaved) {
     TempFolder out;
     fs::create_directories(out.Path() / "file3.bin");
     PositionLoader loader;
-    EXPECT_THROW(
-        ExtractAll(out.Path().string(), entries, DumpKind::DirectoryTable, false, std::ref(loader)),
-        IoError);
+    EXPECT_THROW(ExtractAll(out.Path().string(), std::nullopt, entries, DumpKind::DirectoryTable,
+                            false, std::ref(loader)),
+                 IoError);
     EXPECT_EQ(loader.loaded.size(), 3u);
     EXPECT_TRUE(fs::exists(out.Path() / "file2.bin"));
     EXPECT_FALSE(fs::exists(out.Path() / "file4.bin"));
@@ -137,15 +139,17 @@ TEST(Extraction, ChosenEntriesGoWhereAFullRunPutsThem) {
   TempFolder out;
   PositionLoader loader;
   const std::vector<std::size_t> chosen = {46, 2, 40};
-  const auto written = ExtractEntries(out.Path().string(), Entries(48, DumpKind::AllocationTable),
-                                      chosen, DumpKind::AllocationTable, false, std::ref(loader));
+  const auto written =
+      ExtractEntries(out.Path().string(), std::nullopt, Entries(48, DumpKind::AllocationTable),
+                     chosen, DumpKind::AllocationTable, false, std::ref(loader));
   EXPECT_EQ(loader.loaded, chosen);
   EXPECT_EQ(Tree(out.Path()), (std::vector<std::string>{"Dir_37", "Dir_37/file41.bin", "Dir_47",
                                                         "Dir_47/file47.bin", "file3.bin"}));
   const std::vector<std::size_t> beyond = {48};
-  EXPECT_THROW(ExtractEntries(out.Path().string(), Entries(48, DumpKind::AllocationTable), beyond,
-                              DumpKind::AllocationTable, false, std::ref(loader)),
-               std::out_of_range);
+  EXPECT_THROW(
+      ExtractEntries(out.Path().string(), std::nullopt, Entries(48, DumpKind::AllocationTable),
+                     beyond, DumpKind::AllocationTable, false, std::ref(loader)),
+      std::out_of_range);
 }
 
 // The preview is the window's business: a bitmap that no decoder could read is loaded and saved
@@ -166,10 +170,11 @@ TEST(Extraction, ABitmapThatCannotBeDecodedDoesNotEndTheRun) {
   fs::create_directories(out.Path() / "files");
   std::vector<bool> previews;
   const auto written =
-      ExtractAll((out.Path() / "files").string(), image.Entries(), image.Kind(), false,
-                 [&](std::size_t index) -> const MemoryStream& {
-                   previews.push_back(image.LoadEntry(static_cast<int>(index), stream).preview);
-                   return stream;
+      ExtractAll((out.Path() / "files").string(), image.DumpIdentity(), image.Entries(),
+                 image.Kind(), false, [&](std::size_t index) -> LoadedEntry {
+                   const EntryLoad load = image.LoadEntry(static_cast<int>(index), stream);
+                   previews.push_back(load.preview);
+                   return {stream, load.extent};
                  });
   EXPECT_EQ(written.size(), image.Entries().size());
   EXPECT_TRUE(previews[2]);
@@ -202,11 +207,11 @@ TEST_F(SampleExtraction, ExtractsEveryEntryIntoTheVolumeFolders) {
   ASSERT_GE(image.Entries().size(), 730u);
   TempFolder out;
   MemoryStream stream;
-  const auto written = ExtractAll(out.Path().string(), image.Entries(), image.Kind(), false,
-                                  [&](std::size_t index) -> const MemoryStream& {
-                                    image.LoadEntry(static_cast<int>(index), stream);
-                                    return stream;
-                                  });
+  const auto written =
+      ExtractAll(out.Path().string(), image.DumpIdentity(), image.Entries(), image.Kind(), false,
+                 [&](std::size_t index) -> LoadedEntry {
+                   return {stream, image.LoadEntry(static_cast<int>(index), stream).extent};
+                 });
   ASSERT_EQ(written.size(), image.Entries().size());
 
   EXPECT_TRUE(fs::is_regular_file(out.Path() / "System.ini"));

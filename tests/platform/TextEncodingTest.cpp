@@ -27,6 +27,15 @@ TEST(TextEncoding, UnmappableAndMalformedUtf8BecomeQuestionMarks) {
   EXPECT_EQ(Utf8ToWindows1252("\xFF"), "?");
 }
 
+TEST(TextEncoding, ControlCharactersAreC0DelAndTheFiveUndefinedBytes) {
+  const std::string controls = "\x7F\x81\x8D\x8F\x90\x9D";
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const bool expected = byte < 0x20 || controls.find(c) != std::string::npos;
+    EXPECT_EQ(IsControlCharacter(c), expected) << byte;
+  }
+}
+
 TEST(TextEncoding, EveryByteRoundTrips) {
   std::string all;
   for (int byte = 0; byte < 256; ++byte) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace {
 
 TEST(HexText, PadsToTheDigitCountAndNeverCuts) {
@@ -37,6 +39,18 @@ TEST(DecText, PlainDecimalWithoutGrouping) {
   EXPECT_EQ(DecText(INT32_MIN), "-2147483648");
   EXPECT_EQ(DecText64(INT64_MIN), "-9223372036854775808");
   EXPECT_EQ(DecText64(INT64_MAX), "9223372036854775807");
+}
+
+TEST(HexDigitValue, ReadsDigitsOfEitherCaseAndRefusesTheRest) {
+  const std::string digits = "0123456789ABCDEF";
+  for (std::size_t value = 0; value < digits.size(); ++value) {
+    EXPECT_EQ(HexDigitValue(digits[value]), static_cast<int>(value)) << digits[value];
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(digits[value])));
+    EXPECT_EQ(HexDigitValue(lower), static_cast<int>(value)) << lower;
+  }
+  for (const char other : {'G', 'g', '/', ':', '@', '`', ' ', '\0', '\xC1'}) {
+    EXPECT_EQ(HexDigitValue(other), -1) << int{other};
+  }
 }
 
 TEST(PadZeros, GivesExactlyTheWidth) {

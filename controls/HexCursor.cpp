@@ -1,0 +1,311 @@
+#include "HexCursor.h"
+
+#include <algorithm>
+
+#include "QorSysLib.h"
+
+std::uint8_t CursorRow = 0;
+std::uint8_t CursorColumn = 0;
+bool HighNibble = true;
+bool InTextColumn = false;
+
+namespace {
+
+constexpr int BytesPerRow = HexLayout::BytesPerRow;
+constexpr int RowsPerScreen = HexLayout::RowsPerScreen;
+constexpr int BytesPerScreen = HexLayout::BytesPerScreen;
+constexpr int LastRow = HexLayout::LastRow;
+constexpr int LastColumn = HexLayout::LastColumn;
+
+}  // namespace
+
+std::int64_t HexCursor::Offset() const {
+  return std::int64_t{state_.TopRow} * BytesPerRow + CursorRow * BytesPerRow + CursorColumn;
+}
+
+void HexCursor::Reset() {
+  const std::int64_t size = stream_->Size();
+  state_.TopRowMax =
+      size < BytesPerScreen ? 0 : static_cast<std::int32_t>(size / BytesPerRow - LastRow);
+  state_.TopRow = 0;
+  HighNibble = true;
+  CursorRow = 0;
+  CursorColumn = 0;
+}
+
+// ---- Keys ----
+
+void HexCursor::KeyDown(std::uint16_t key) {
+  if (MoveByKey(key)) {
+    HighNibble = true;
+  }
+  EndClamp();
+}
+
+bool HexCursor::MoveByKey(std::uint16_t key) {
+  switch (key) {
+    case VK_PRIOR:
+      SetTopRow(std::max(state_.TopRow - RowsPerScreen, state_.TopRowMin));
+      return true;
+    case VK_NEXT:
+      SetTopRow(std::min(state_.TopRow + RowsPerScreen, state_.TopRowMax));
+      return true;
+    case VK_END:
+      if (state_.TopRow != state_.TopRowMax) {
+        SetTopRow(state_.TopRowMax);
+      }
+      return true;
+    case VK_HOME:
+      if (state_.TopRow != 0) {
+        SetTopRow(state_.TopRowMin);
+      }
+      return true;
+    case VK_LEFT:
+      MoveLeft();
+      return true;
+    case VK_UP:
+      MoveUp();
+      return true;
+    case VK_RIGHT:
+      MoveRight();
+      return true;
+    case VK_DOWN:
+      MoveDown();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void HexCursor::MoveLeft() {
+  if (CursorColumn > 0) {
+    --CursorColumn;
+  } else if (CursorRow > 0) {
+    CursorColumn = LastColumn;
+    --CursorRow;
+  } else if (state_.TopRow != 0) {
+    CursorColumn = LastColumn;
+    SetTopRow(state_.TopRow - 1);
+  }
+}
+
+void HexCursor::MoveUp() {
+  if (CursorRow > 0) {
+    --CursorRow;
+  } else if (state_.TopRow != state_.TopRowMin) {
+    SetTopRow(state_.TopRow - 1);
+  }
+}
+
+void HexCursor::MoveRight() {
+  if (CursorColumn < LastColumn) {
+    ++CursorColumn;
+  } else if (CursorRow < LastRow) {
+    CursorColumn = 0;
+    ++CursorRow;
+  } else if (state_.TopRow != state_.TopRowMax) {
+    SetTopRow(state_.TopRow + 1);
+    CursorColumn = 0;
+  }
+}
+
+void HexCursor::MoveDown() {
+  if (CursorRow < LastRow) {
+    ++CursorRow;
+  } else if (state_.TopRow != state_.TopRowMax) {
+    SetTopRow(state_.TopRow + 1);
+  }
+}
+
+void HexCursor::EndClamp() {
+  const std::int64_t size = stream_->Size();
+  if (size == 0) {
+    CursorRow = 0;
+    CursorColumn = 0;
+    return;
+  }
+  // Back to the append position; never above the first byte of the screen, should the top row
+  // lie past the data.
+  while (Offset() > size && (CursorRow > 0 || CursorColumn > 0)) {
+    if (CursorColumn == 0) {
+      CursorColumn = BytesPerRow;
+      --CursorRow;
+    }
+    --CursorColumn;
+  }
+}
+
+// ---- Typing ----
+
+bool HexCursor::TypeCharacter(char key) {
+  GrowScrollRange();
+  const bool accepted = InTextColumn ? WriteTextCharacter(key) : WriteHexDigit(key);
+  if (!accepted) {
+    return false;
+  }
+  if (HighNibble || InTextColumn) {
+    AdvanceCursor();
+  }
+  return true;
+}
+
+// Lets the advance after a byte appended in the last cell of the last screen scroll onto the new
+// row. The scroll bar's own range is not told.
+void HexCursor::GrowScrollRange() {
+  if (HighNibble && !InTextColumn) {
+    return;
+  }
+  // The position the last paint left: the cursor offset + 16, or the size if smaller.
+  const std::int64_t position = stream_->Position();
+  const std::int64_t lastScreenEnd = std::int64_t{state_.TopRowMax} * BytesPerRow + BytesPerScreen;
+  if (position == lastScreenEnd || (InTextColumn && position == lastScreenEnd - 1)) {
+    ++state_.TopRowMax;
+  }
+}
+
+bool HexCursor::WriteTextCharacter(char key) {
+  const auto& table = state_.CharTable;
+  const auto found = std::find(table.begin(), table.end(), static_cast<std::uint8_t>(key));
+  if (found == table.end()) {
+    return false;
+  }
+  const auto byte = static_cast<std::uint8_t>(found - table.begin());
+  stream_->Seek(Offset());
+  stream_->Write(&byte, 1);
+  return true;
+}
+
+bool HexCursor::WriteHexDigit(char key) {
+  const int digit = HexDigitValue(key);
+  if (digit < 0) {
+    return false;
+  }
+  const std::int64_t offset = Offset();
+  // At the append position there is no byte yet: the nibble the digit leaves is zero.
+  std::uint8_t byte = 0;
+  stream_->Seek(offset);
+  stream_->Read(&byte, 1);
+  if (HighNibble) {
+    byte = static_cast<std::uint8_t>(digit * 16 + byte % 16);
+    HighNibble = false;
+  } else {
+    byte = static_cast<std::uint8_t>((byte & 0xF0) + digit);
+    HighNibble = true;
+  }
+  stream_->Seek(offset);
+  stream_->Write(&byte, 1);
+  return true;
+}
+
+void HexCursor::AdvanceCursor() {
+  if (CursorRow == LastRow && CursorColumn == LastColumn) {
+    SetTopRow(state_.TopRow + 1);
+  } else if (CursorColumn == LastColumn) {
+    ++CursorRow;
+  }
+  CursorColumn = (CursorColumn + 1) % BytesPerRow;
+}
+
+// ---- Mouse ----
+
+bool HexCursor::MouseDown(int x, int y) {
+  const std::optional<HexCellHit> hit = state_.Layout().CellAt(x, y);
+  if (!hit) {
+    return true;
+  }
+  InTextColumn = hit->inTextColumn;
+  HighNibble = true;
+  const std::int64_t offset =
+      hit->column + hit->row * BytesPerRow + std::int64_t{state_.TopRow} * BytesPerRow;
+  if (offset > stream_->Size()) {
+    return false;
+  }
+  CursorColumn = static_cast<std::uint8_t>(hit->column);
+  CursorRow = static_cast<std::uint8_t>(hit->row);
+  return true;
+}
+
+// ---- Scrolling ----
+
+std::int32_t HexCursor::ScrollTarget(TScrollCode code, std::int32_t trackPosition) const {
+  const std::int64_t line = std::int64_t{state_.LineStep} * state_.StepFactor;
+  const std::int64_t page = std::int64_t{state_.PageStep} * state_.StepFactor;
+  std::int64_t topRow = state_.TopRow;
+  switch (code) {
+    case scLineUp:
+      topRow -= line;
+      break;
+    case scLineDown:
+      topRow += line;
+      break;
+    case scPageUp:
+      topRow -= page;
+      break;
+    case scPageDown:
+      topRow += page;
+      break;
+    case scPosition:
+    case scTrack:
+      topRow = trackPosition;
+      break;
+    case scTop:
+      topRow = state_.TopRowMin;
+      break;
+    case scBottom:
+      topRow = state_.TopRowMax;
+      break;
+    default:
+      break;
+  }
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(topRow, state_.TopRowMin, state_.TopRowMax));
+}
+
+void HexCursor::ScrollTo(std::int32_t topRow) {
+  SetTopRow(topRow);
+  EndClamp();
+}
+
+void HexCursor::SetTopRow(std::int32_t value) {
+  SetScrollParams(value, state_.TopRowMin, state_.TopRowMax);
+}
+
+void HexCursor::SetScrollParams(std::int32_t position, std::int32_t minimum, std::int32_t maximum) {
+  if (maximum < minimum || maximum < state_.ScrollPageSize) {
+    throw EInvalidOperation("Scrollbar property out of range");
+  }
+  position = std::clamp(position, minimum, maximum);
+  if (state_.TopRowMin != minimum || state_.TopRowMax != maximum) {
+    state_.TopRowMin = minimum;
+    state_.TopRowMax = maximum;
+    if (OnRangeChanged) {
+      OnRangeChanged(minimum, maximum);
+    }
+  }
+  if (state_.TopRow != position) {
+    state_.TopRow = position;
+    if (OnTopRowChanged) {
+      OnTopRowChanged(position);
+    }
+  }
+}
+
+// ---- GotoOffset ----
+
+bool HexCursor::GotoOffset(std::int32_t target) {
+  state_.CurrentOffset = target;
+  if (target < 0 || target > stream_->Size()) {
+    return false;
+  }
+  const std::int64_t start = std::int64_t{state_.TopRow} * BytesPerRow;
+  std::int32_t topRow = state_.TopRow;
+  if (start <= target && target <= start + BytesPerScreen - 1) {
+    CursorRow = static_cast<std::uint8_t>((target - start) / BytesPerRow);
+  } else {
+    topRow = std::min(target / BytesPerRow, state_.TopRowMax);
+    CursorRow = static_cast<std::uint8_t>(target / BytesPerRow - topRow);
+  }
+  CursorColumn = static_cast<std::uint8_t>(target % BytesPerRow);
+  SetTopRow(topRow);
+  return true;
+}

@@ -1,0 +1,94 @@
+#include "HexPainter.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+#include <string>
+
+#include "QtText.h"
+
+namespace {
+
+QRect ToQRect(const HexRect& rect) {
+  return QRect(rect.x, rect.y, rect.width, rect.height);
+}
+
+}  // namespace
+
+HexPainter::HexPainter(const std::array<std::uint8_t, 256>& charTable)
+    : font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
+  font_.setPointSize(8);
+  font_.setStyleStrategy(QFont::NoAntialias);
+  const QFontMetrics metrics(font_);
+  textAscent_ = metrics.ascent();
+  labelTop_ = (HexLayout::RowHeight - metrics.height()) / 2;
+  hexTextLeft_ = (HexLayout::HexCellWidth - metrics.horizontalAdvance(QStringLiteral("00"))) / 2;
+  for (int value = 0; value < 256; ++value) {
+    hexTexts_[value] = QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+    characterTexts_[value] = TextToQString(std::string(1, static_cast<char>(charTable[value])));
+  }
+}
+
+void HexPainter::Draw(QImage& image, MemoryStream& stream, const HexPicture& picture) const {
+  QPainter painter(&image);
+  painter.setFont(font_);
+  painter.setBackgroundMode(Qt::OpaqueMode);
+  DrawBackgrounds(painter, picture);
+  DrawRows(painter, stream, picture);
+  DrawCursorMarks(painter, picture);
+}
+
+void HexPainter::DrawBackgrounds(QPainter& painter, const HexPicture& picture) const {
+  const HexLayout& layout = picture.layout;
+  const HexPalette& colors = picture.palette;
+  painter.fillRect(ToQRect(layout.OffsetBackground()), QColor(colors.FundoOffset));
+  painter.fillRect(ToQRect(layout.HexBackground()), QColor(colors.FundoHex));
+  painter.fillRect(ToQRect(layout.TextBackground()), QColor(colors.FundoTexto));
+  painter.fillRect(ToQRect(layout.OffsetSeparator()), QColor(colors.Separadores));
+  painter.fillRect(ToQRect(layout.TextSeparator()), QColor(colors.Separadores));
+}
+
+void HexPainter::DrawText(QPainter& painter, int x, int y, const QString& text, TColor font,
+                          TColor brush) const {
+  painter.setPen(QColor(font));
+  painter.setBackground(QColor(brush));
+  painter.drawText(x, y + textAscent_, text);
+}
+
+void HexPainter::DrawRows(QPainter& painter, MemoryStream& stream,
+                          const HexPicture& picture) const {
+  const HexLayout& layout = picture.layout;
+  const HexPalette& colors = picture.palette;
+  const HexRowPlan plan = HexLayout::RowsToDraw(stream.Size(), picture.topRow);
+  stream.Seek(plan.start);
+  std::array<std::uint8_t, HexLayout::BytesPerRow> row{};
+  for (int i = 0; i < plan.rows; ++i) {
+    const int y = HexLayout::RowTop(i) + labelTop_;
+    const QString label = QStringLiteral("%1")
+                              .arg(plan.start + HexLayout::BytesPerRow * i, 8, 16, QLatin1Char('0'))
+                              .toUpper();
+    DrawText(painter, layout.offsetLeft, y, label, colors.Offset, colors.FundoOffset);
+    const int count = i == plan.rows - 1 ? plan.lastRowBytes : HexLayout::BytesPerRow;
+    stream.Read(row.data(), static_cast<std::size_t>(count));
+    for (int j = 0; j < count; ++j) {
+      const TColor hexColor = HexLayout::InEvenColorGroup(j, picture.displayMode)
+                                  ? colors.ColunaPar
+                                  : colors.ColunaImpar;
+      DrawText(painter, layout.HexCellLeft(j) + hexTextLeft_, y, hexTexts_[row[j]], hexColor,
+               colors.FundoHex);
+      DrawText(painter, layout.TextCellLeft(j), y, characterTexts_[row[j]], colors.Texto,
+               colors.FundoTexto);
+    }
+  }
+}
+
+// The marks are black whatever CorCursor holds.
+void HexPainter::DrawCursorMarks(QPainter& painter, const HexPicture& picture) const {
+  const QColor black(clBlack);
+  const HexCursorMarks marks = picture.layout.CursorMarks(picture.cursorRow, picture.cursorColumn,
+                                                          picture.inTextColumn, picture.highNibble);
+  if (picture.caretVisible) {
+    painter.fillRect(ToQRect(marks.caret), black);
+  }
+  painter.fillRect(ToQRect(marks.underline), black);
+}

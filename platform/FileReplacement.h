@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Writes bytes as the file `name` inside the open folder so that the name never shows a partly
+// written file: the bytes go to a hidden temporary file in the same folder, which takes the name
+// in one step once it is complete. Whatever stood at the name (a file of an earlier run, a
+// symbolic link) is replaced, never written through; a folder in the way makes it fail. Any
+// failure removes the temporary file and throws IoError, with shownPath naming the file.
+void ReplaceFileAt(int folder, const std::string& name, std::span<const std::uint8_t> bytes,
+                   const std::string& shownPath);
+
+// For a signal handler that ends the process: removes the temporary file being written, if any.
+// Async-signal-safe. True when there was one.
+bool RemoveUnfinishedFile();
