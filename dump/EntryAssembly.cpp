@@ -24,10 +24,11 @@ bool Contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
 }
 
-// Appends the first count bytes of the read buffer to stream.
+// Appends the first count bytes of the read buffer to stream, at its end and not at its
+// position: the hex view's paints move the position, and one may run during a load.
 void AppendFromBuffer(const DumpReader& reader, std::int64_t count, MemoryStream& stream) {
   if (count > 0) {
-    stream.Write(reader.ReadBuffer().first(static_cast<std::size_t>(count)));
+    stream.WriteAt(stream.Size(), reader.ReadBuffer().first(static_cast<std::size_t>(count)));
   }
 }
 
@@ -69,8 +70,7 @@ EntryExtent ChainExtent(const ClusterList& chain, const PageGeometry& geometry,
 
 void ApplyCorrection(const std::string& name, MemoryStream& stream) {
   if (name == CorrectedFileName) {
-    stream.Seek(CorrectionOffset);  // a shorter stream grows, the gap reads as zeros
-    stream.Write(&CorrectionValue, 1);
+    stream.WriteAt(CorrectionOffset, &CorrectionValue, 1);  // a shorter stream grows with zeros
   }
 }
 

@@ -39,15 +39,20 @@ std::size_t MemoryStream::Read(void* buffer, std::size_t count) {
 }
 
 void MemoryStream::Write(const void* buffer, std::size_t count) {
+  WriteAt(position_, buffer, count);
+  position_ += static_cast<std::int64_t>(count);
+}
+
+void MemoryStream::WriteAt(std::int64_t offset, const void* buffer, std::size_t count) {
   if (count == 0) {
     return;
   }
-  const auto end = static_cast<std::size_t>(position_) + count;
+  const auto start = static_cast<std::size_t>(std::max<std::int64_t>(0, offset));
+  const std::size_t end = start + count;
   if (end > bytes_.size()) {
     bytes_.resize(end);
   }
-  std::memcpy(bytes_.data() + position_, buffer, count);
-  position_ = static_cast<std::int64_t>(end);
+  std::memcpy(bytes_.data() + start, buffer, count);
 }
 
 void MemoryStream::SetSize(std::int64_t size) {

@@ -27,6 +27,14 @@ class MemoryStream {
   void Write(const void* buffer, std::size_t count);
   void Write(std::span<const std::uint8_t> bytes) { Write(bytes.data(), bytes.size()); }
 
+  // Writes at offset, growing the stream as needed (a gap reads as zeros); the position stays
+  // where it is. A writer that must not depend on who else moves the position (a paint of the
+  // view between two of its writes) writes this way.
+  void WriteAt(std::int64_t offset, const void* buffer, std::size_t count);
+  void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+    WriteAt(offset, bytes.data(), bytes.size());
+  }
+
   // Sets the size; a larger size fills with zeros. The position is kept.
   void SetSize(std::int64_t size);
 

@@ -102,6 +102,13 @@ class WindowTest : public testing::Test {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
   }
 
+  // Shows the window and makes it the active one, as a user's window is.
+  void ShowAndActivate() {
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+
   fs::path FreshFolder(const std::string& name) {
     const fs::path path = folder / name;
     fs::remove_all(path);
@@ -356,6 +363,29 @@ TEST_F(WindowTest, TheDumpIsNeverReplacedByAnExtraction) {
   EXPECT_EQ(prompts.messages[2].text, Utf8ToWindows1252("Arquivo extraído com sucesso."));
   EXPECT_EQ(prompts.messages[3].icon, MessageIcon::Warning);
   EXPECT_NE(prompts.messages[3].text.find("\"leiame (3).txt\""), std::string::npos);
+}
+
+// A paint of the hex view during a load (its focus-out repaint runs when a progress bar
+// repaints) moves the stream's position; the loaded bytes must not follow it.
+TEST_F(WindowTest, APaintDuringALoadLeavesTheLoadedBytesAlone) {
+  ShowAndActivate();
+  Open(fatDump);
+  const auto entries = SampleDumps::SampleFatEntries();
+  const auto multiCluster = std::find_if(entries.begin(), entries.end(), [](const auto& entry) {
+    return entry.content.size() >= 2048 && entry.name.find(".bmp") == std::string::npos;
+  });
+  ASSERT_NE(multiCluster, entries.end());
+  ClickLine(0);
+  QTest::mouseClick(form->QorHex1, Qt::LeftButton, {}, QPoint(78 + 18 * 2 + 4, 4));  // byte 2
+  ASSERT_EQ(form->QorHex1->CursorOffset(), 2);
+  QApplication::processEvents();  // the view's picture reaches the screen, as between two clicks
+
+  ClickLine(multiCluster->position - 1);
+  ExpectClustersOf(StreamBytes(*form), multiCluster->content);
+  const fs::path target = FreshFolder("painted") / "entry.bin";
+  prompts.saveAnswers.push_back(target.string());
+  form->Btn_ExtractSelected->click();
+  ExpectClustersOf(FileBytes(target), multiCluster->content);
 }
 
 // The preview is only a preview: a picture that cannot be decoded is reported when chosen, but

@@ -97,6 +97,18 @@ TEST(EntryAssemblyTest, ProgressCountsTheClustersThenStepsThroughThem) {
   EXPECT_EQ(events, (std::vector<std::string>{"start 3", "step", "step", "step", "finish"}));
 }
 
+// The window repaints its progress bar at each step, and a paint of the hex view that runs with
+// it moves the stream's position: the assembled bytes must not follow it.
+TEST(EntryAssemblyTest, MovingTheStreamPositionDuringALoadChangesNothing) {
+  ChainLoad load(ChainImage());
+  const LoadProgress paintEachStep{{}, [&] { load.stream.Seek(0x12); }, {}};
+  load.Load(ChainEntry(2), paintEachStep);
+  EXPECT_EQ(Contents(load.stream),
+            Concat({AllocationImage::ClusterPattern(2), AllocationImage::ClusterPattern(3),
+                    AllocationImage::ClusterPattern(4)}));
+  EXPECT_EQ(load.stream.Position(), 0);
+}
+
 TEST(EntryAssemblyTest, TheEndOfTheDumpEndsOrZeroFillsTheAssembly) {
   struct EndCase {
     std::int64_t sizeAfterCluster3;  // the dump ends this many bytes after cluster 3's start

@@ -24,6 +24,16 @@ TEST(MemoryStream, WritePastTheEndFillsTheGapWithZeros) {
   EXPECT_EQ(stream.Position(), 6);
 }
 
+TEST(MemoryStream, WriteAtLeavesThePositionWhereItWas) {
+  MemoryStream stream;
+  stream.Write(std::vector<std::uint8_t>{1, 2, 3});
+  stream.Seek(1);
+  stream.WriteAt(2, std::vector<std::uint8_t>{7, 8});
+  stream.WriteAt(6, std::vector<std::uint8_t>{9});
+  EXPECT_EQ(Contents(stream), (std::vector<std::uint8_t>{1, 2, 7, 8, 0, 0, 9}));
+  EXPECT_EQ(stream.Position(), 1);
+}
+
 TEST(MemoryStream, ReadReturnsFewerBytesAtTheEndAndNoneBeyond) {
   MemoryStream stream;
   stream.Write(std::vector<std::uint8_t>{1, 2, 3});
