@@ -28,6 +28,7 @@ test: deps
 
 bench: bench-build
 	@scripts/run-benchmarks $(BENCH_BUILD)
+	@scripts/bench-vs-mtools $(BENCH_BUILD)
 
 bench-build: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMD4_TESTS=OFF -DMD4_BENCH=ON

@@ -1,5 +1,7 @@
 #include "AllocationTableScan.h"
 
+#include <array>
+
 #include "ContentNaming.h"
 
 namespace {
@@ -19,6 +21,14 @@ void AppendChainEntry(const PageGeometry& geometry, std::uint32_t runStart,
   DumpEntry entry = ChainEntry(geometry, runStart);
   entry.position = static_cast<int>(entries.size()) + 1;
   entries.push_back(std::move(entry));
+}
+
+// The masked table entry at offset, whose four bytes the caller knows the buffer holds.
+std::uint32_t TableEntryAt(std::span<const std::uint8_t> buffer, std::size_t offset) {
+  const std::uint8_t* bytes = buffer.data() + offset;
+  return (std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+          std::uint32_t{bytes[3]} << 24) &
+         AllocationEntryMask;
 }
 
 }  // namespace
@@ -42,8 +52,7 @@ void ScanAllocationTable(DumpReader& reader, const PageGeometry& geometry, std::
     for (std::int64_t p = 0; p < dataPart && p + AllocationEntrySize <= std::int64_t(delivered);
          p += AllocationEntrySize) {
       lastIndex = entryCount;
-      const std::uint32_t value =
-          LittleEndianAt(buffer, static_cast<std::size_t>(p), 4) & AllocationEntryMask;
+      const std::uint32_t value = TableEntryAt(buffer, static_cast<std::size_t>(p));
       ++entryCount;
       if (value >= EndOfChain) {
         AppendChainEntry(geometry, runStart, entries);
@@ -59,10 +68,11 @@ void ScanAllocationTable(DumpReader& reader, const PageGeometry& geometry, std::
 }
 
 void NameListEntries(DumpReader& reader, std::vector<DumpEntry>& entries) {
+  // Each name needs only the head of its entry: read just those bytes, past the read-ahead.
+  std::array<std::uint8_t, NamingHeadSize> head{};
   for (DumpEntry& entry : entries) {
-    reader.Seek(entry.fileOffset);
-    reader.ReadIntoBuffer(NamingHeadSize);
-    entry.name = NameForContent(reader.ReadBuffer().first(NamingHeadSize), entry.position);
+    reader.ReadAt(entry.fileOffset, head);
+    entry.name = NameForContent(head, entry.position);
     entry.named = true;
   }
 }

@@ -11,3 +11,9 @@ std::size_t DumpReader::ReadInto(std::span<std::uint8_t> buffer) {
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(delivered), buffer.end(), std::uint8_t{0});
   return delivered;
 }
+
+std::size_t DumpReader::ReadAt(std::int64_t offset, std::span<std::uint8_t> buffer) {
+  const std::size_t delivered = file_.ReadAt(buffer.data(), buffer.size(), offset);
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(delivered), buffer.end(), std::uint8_t{0});
+  return delivered;
+}

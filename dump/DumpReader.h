@@ -38,6 +38,11 @@ class DumpReader {
   // Counted read into a buffer of the caller's; the rest of the buffer is set to zero.
   std::size_t ReadInto(std::span<std::uint8_t> buffer);
 
+  // Reads buffer.size() bytes at offset into a buffer of the caller's, leaving the position and
+  // the read-ahead alone; the part the dump does not hold is set to zero. Returns how many bytes
+  // came from the dump.
+  std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> buffer);
+
   std::span<const std::uint8_t> ReadBuffer() const { return readBuffer_; }
 
  private:

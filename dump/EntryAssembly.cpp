@@ -1,6 +1,9 @@
 #include "EntryAssembly.h"
 
 #include <algorithm>
+#include <cstring>
+#include <span>
+#include <vector>
 
 #include "IoError.h"
 
@@ -32,23 +35,108 @@ void AppendFromBuffer(const DumpReader& reader, std::int64_t count, MemoryStream
   }
 }
 
-// Reads one 1024-byte cluster page-wise from position, dropping the spare runs.
-void AppendCluster(DumpReader& reader, std::int64_t position, MemoryStream& stream) {
-  std::int64_t readSize = BytesToPageEnd(position, AllocationPageSize);
-  std::int64_t copied = 0;
-  while (copied < ClusterSize) {
-    reader.ReadIntoBuffer(static_cast<std::size_t>(readSize));
-    const std::int64_t n =
-        std::max<std::int64_t>(0, std::min(readSize - AllocationSpareSize, ClusterSize - copied));
-    AppendFromBuffer(reader, n, stream);
-    copied += n;
-    readSize = AllocationPageSize;
+// The data run of each allocation-table page: a page-wise read keeps these bytes of a page and
+// steps over the spare run after them.
+constexpr std::int64_t AllocationDataSize = AllocationPageSize - AllocationSpareSize;
+
+// Pages read in one call when a run of clusters is copied out of the dump.
+constexpr std::int64_t PagesPerRead = 256;
+
+// A file offset in a spare run delivers its first data byte at the next page's start.
+std::int64_t DataPosition(std::int64_t fileOffset) {
+  const std::int64_t inPage = fileOffset % AllocationPageSize;
+  return inPage < AllocationDataSize ? fileOffset : fileOffset - inPage + AllocationPageSize;
+}
+
+// The file offset the data byte count bytes after fileOffset's lies at.
+std::int64_t DataPositionAfter(std::int64_t fileOffset, std::int64_t count) {
+  const std::int64_t start = DataPosition(fileOffset);
+  const std::int64_t inPage = start % AllocationPageSize + count;
+  return DataPosition(start - start % AllocationPageSize +
+                      inPage / AllocationDataSize * AllocationPageSize +
+                      inPage % AllocationDataSize);
+}
+
+// Fills destination with the data bytes from file offset position on, page by page as a
+// page-wise read delivers them: the data run of each page, never its spare run, and zeros past
+// the end of the dump. Whole pages are read many at a time into scratch.
+void CopyDataBytes(DumpReader& reader, std::int64_t position, std::span<std::uint8_t> destination,
+                   std::vector<std::uint8_t>& scratch) {
+  std::int64_t pageStart = DataPosition(position);
+  std::int64_t inPage = pageStart % AllocationPageSize;
+  pageStart -= inPage;
+  std::size_t filled = 0;
+  while (filled < destination.size()) {
+    const auto missing = static_cast<std::int64_t>(destination.size() - filled);
+    const std::int64_t pages =
+        std::min(PagesPerRead, (inPage + missing + AllocationDataSize - 1) / AllocationDataSize);
+    scratch.resize(static_cast<std::size_t>(pages * AllocationPageSize));
+    reader.ReadAt(pageStart, scratch);
+    for (std::int64_t page = 0; page < pages && filled < destination.size(); ++page) {
+      const auto take = static_cast<std::size_t>(std::min<std::int64_t>(
+          AllocationDataSize - inPage, static_cast<std::int64_t>(destination.size() - filled)));
+      std::memcpy(destination.data() + filled, scratch.data() + page * AllocationPageSize + inPage,
+                  take);
+      filled += take;
+      inPage = 0;
+    }
+    pageStart += pages * AllocationPageSize;
   }
 }
 
 std::int64_t ClusterFileOffset(const PageGeometry& geometry, std::uint32_t cluster) {
   return geometry.DataToFileOffset(geometry.DataAreaStart + std::int64_t{cluster} * ClusterSize,
                                    AllocationPageSize);
+}
+
+// How many clusters of the chain are read: every one up to the first that starts beyond the end
+// of the dump.
+std::size_t LoadedClusterCount(const std::vector<std::uint32_t>& clusters,
+                               const PageGeometry& geometry, std::int64_t dumpSize) {
+  std::size_t count = 0;
+  for (; count < clusters.size(); ++count) {
+    const std::int64_t position = ClusterFileOffset(geometry, clusters[count]);
+    if (position > dumpSize || position < 0) {
+      break;
+    }
+  }
+  return count;
+}
+
+// Sizes the stream once and writes each cluster at its own place in it, never at the stream's
+// position (a paint of the hex view may move it during the load). Clusters that follow one
+// another in the dump are read in one go; a cluster repeated right after itself (a free run of
+// the table reads as cluster 0 again and again) is copied from the copy before it.
+void AssembleClusters(DumpReader& reader, const PageGeometry& geometry,
+                      const std::vector<std::uint32_t>& clusters, MemoryStream& stream,
+                      const LoadProgress& progress) {
+  const std::size_t count = LoadedClusterCount(clusters, geometry, reader.Size());
+  constexpr auto clusterBytes = static_cast<std::size_t>(ClusterSize);
+  stream.Clear();
+  stream.SetSize(static_cast<std::int64_t>(count * clusterBytes));
+  const std::span<std::uint8_t> bytes = stream.WritableBytes();
+  std::vector<std::uint8_t> scratch;
+  std::size_t i = 0;
+  while (i < count) {
+    const std::size_t at = i * clusterBytes;
+    if (i > 0 && clusters[i] == clusters[i - 1]) {
+      std::memcpy(bytes.data() + at, bytes.data() + at - clusterBytes, clusterBytes);
+      ++i;
+      Notify(progress.step);
+      continue;
+    }
+    const std::int64_t position = ClusterFileOffset(geometry, clusters[i]);
+    std::int64_t next = DataPositionAfter(position, ClusterSize);
+    std::size_t end = i + 1;
+    while (end < count && DataPosition(ClusterFileOffset(geometry, clusters[end])) == next) {
+      next = DataPositionAfter(next, ClusterSize);
+      ++end;
+    }
+    CopyDataBytes(reader, position, bytes.subspan(at, (end - i) * clusterBytes), scratch);
+    for (; i < end; ++i) {
+      Notify(progress.step);
+    }
+  }
 }
 
 // What the assembly of chain delivers from a dump of dumpSize bytes: every cluster up to the
@@ -119,23 +207,10 @@ EntryLoad LoadChainEntry(DumpReader& reader, const PageGeometry& geometry,
   const std::int64_t dumpSize = reader.Size();
   const ClusterList chain = CollectClusters(reader, geometry, bootSector, entry.firstCluster);
 
-  stream.Clear();
   if (progress.start) {
     progress.start(chain.clusters.size());
   }
-  for (const std::uint32_t cluster : chain.clusters) {
-    const std::int64_t position = ClusterFileOffset(geometry, cluster);
-    if (position > dumpSize || position < 0) {
-      break;
-    }
-    try {
-      reader.Seek(position);
-    } catch (const IoError&) {
-      // A failed seek to a cluster is ignored: reading goes on from where the dump stands.
-    }
-    AppendCluster(reader, position, stream);
-    Notify(progress.step);
-  }
+  AssembleClusters(reader, geometry, chain.clusters, stream, progress);
   Notify(progress.finish);
 
   ApplyCorrection(entry.name, stream);

@@ -119,6 +119,14 @@ std::size_t DumpFile::Read(void* buffer, std::size_t count) {
   return delivered;
 }
 
+std::size_t DumpFile::ReadAt(void* buffer, std::size_t count, std::int64_t offset) {
+  RequireOpen("Cannot read");
+  if (offset < 0) {
+    throw IoError("Cannot read file", EINVAL, path_);
+  }
+  return ReadThrough(buffer, count, offset);
+}
+
 void DumpFile::RequireOpen(const char* operation) const {
   if (file_ < 0) {
     throw IoError(std::string(operation) + " a file that is not open", EBADF, path_);

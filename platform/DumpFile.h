@@ -39,6 +39,9 @@ class DumpFile {
   // Reads up to count bytes at the position; returns how many were read (fewer at the end of the
   // file, never an error for that) and advances the position by that many.
   std::size_t Read(void* buffer, std::size_t count);
+  // Reads up to count bytes at offset, straight from the file and past the read-ahead; the
+  // position stays where it is. Returns how many were read (fewer at the end of the file).
+  std::size_t ReadAt(void* buffer, std::size_t count, std::int64_t offset);
   bool Eof() const { return position_ >= Size(); }
 
  private:

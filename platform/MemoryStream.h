@@ -46,6 +46,8 @@ class MemoryStream {
   void SaveToFile(const std::string& path) const;
 
   std::span<const std::uint8_t> Bytes() const { return bytes_; }
+  // The bytes to fill in place, each at its own offset, after SetSize has sized the stream.
+  std::span<std::uint8_t> WritableBytes() { return bytes_; }
 
  private:
   std::vector<std::uint8_t> bytes_;

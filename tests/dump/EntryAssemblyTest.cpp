@@ -87,6 +87,21 @@ TEST(EntryAssemblyTest, ARunIsAssembledClusterByClusterWithoutSpareBytes) {
   EXPECT_EQ(load.stream.Position(), 0);
 }
 
+// A chain may jump back, repeat a cluster right after itself (free entries read as cluster 0
+// again and again) and come back to a cluster it had: each place gets its own cluster's bytes.
+TEST(EntryAssemblyTest, RepeatedAndBackwardClustersEachGetTheirOwnBytes) {
+  AllocationImage image = ChainImage();
+  image.SetEntries(6, {0, 0, 5, 5, 1, 0, 0x0FFFFFFF});
+  image.WriteCluster(6, AllocationImage::ClusterPattern(6));
+  ChainLoad load(image);
+  const auto pattern = [](std::uint8_t cluster) {
+    return AllocationImage::ClusterPattern(cluster);
+  };
+  load.Load(ChainEntry(6));
+  EXPECT_EQ(Contents(load.stream), Concat({pattern(6), pattern(0), pattern(0), pattern(5),
+                                           pattern(5), pattern(1), pattern(0)}));
+}
+
 TEST(EntryAssemblyTest, ProgressCountsTheClustersThenStepsThroughThem) {
   ChainLoad load(ChainImage());
   std::vector<std::string> events;
