@@ -8,12 +8,11 @@
 #include <ostream>
 #include <string>
 
+#include "DisassemblyListing.h"
 #include "DumpFile.h"
 #include "Md4fw.h"
 #include "OpenDump.h"
 #include "QorM68000D.h"
-#include "QorSysLib.h"
-#include "QorZ80D.h"
 #include "TextEncoding.h"
 
 namespace {
@@ -26,18 +25,15 @@ struct DisasmOptions {
   std::int64_t count = -1;  // instructions to write; -1 runs to the end of the data
 };
 
-using Decoder = void (*)(std::int32_t, std::string&);
-
+// The processors by the names --cpu takes.
 struct Cpu {
   const char* name;
-  Decoder decode;
-  std::size_t stepForZeroLength;  // where the decoder gives length 0
-  std::size_t longestInstruction;
+  ListingCpu listing;
 };
 
 constexpr std::array<Cpu, 2> Cpus = {{
-    {"68k", Disassemble68K, 2, 10},
-    {"z80", DisassembleZ80, 1, 4},
+    {"68k", ListingCpu::M68000},
+    {"z80", ListingCpu::Z80},
 }};
 
 const Cpu& CpuNamed(const std::string& name) {
@@ -48,46 +44,18 @@ const Cpu& CpuNamed(const std::string& name) {
 // The bytes to disassemble: a size and a way to copy up to 16 bytes from a position.
 struct CodeBytes {
   std::int64_t size = 0;
-  std::function<std::size_t(std::int64_t position, std::uint8_t* window)> read;
+  ListingReader read;
 };
-
-void WriteLine(std::ostream& out, std::int64_t offset, const std::uint8_t* bytes,
-               std::size_t byteCount, std::size_t bytesColumn, const std::string& text) {
-  std::string line = HexText64(static_cast<std::uint64_t>(offset), 8);
-  line += "  ";
-  for (std::size_t i = 0; i < byteCount; ++i) {
-    if (i != 0)
-      line += ' ';
-    line += HexText(bytes[i], 2);
-  }
-  line.append(bytesColumn - std::min(bytesColumn, byteCount * 3 - (byteCount != 0)), ' ');
-  line += "  ";
-  line += Windows1252ToUtf8(text);
-  line += '\n';
-  out << line;
-}
 
 void Disassemble(const DisasmOptions& options, const CodeBytes& code) {
   if (options.offset > code.size) {
     throw CommandError("offset " + std::to_string(options.offset) + " lies beyond the end of the " +
                        "data (" + std::to_string(code.size) + " bytes)");
   }
-  const Cpu& cpu = CpuNamed(options.cpu);
-  const std::size_t bytesColumn = cpu.longestInstruction * 3 - 1;
   std::ostream& out = CurrentConsole().out;
-  std::string text;
-  std::int64_t written = 0;
-  for (std::int64_t position = options.offset; position < code.size; ++written) {
-    if (options.count >= 0 && written >= options.count)
-      break;
-    InstructionBytes.fill(0);  // past the end of the data the decoders see zeros
-    const std::size_t available = code.read(position, InstructionBytes.data());
-    InstructionAddress = static_cast<std::int32_t>(position);
-    cpu.decode(static_cast<std::int32_t>(position), text);
-    const std::size_t step = InstructionLength != 0 ? InstructionLength : cpu.stepForZeroLength;
-    WriteLine(out, position, InstructionBytes.data(), std::min(step, available), bytesColumn, text);
-    position += static_cast<std::int64_t>(step);
-  }
+  ListInstructions(CpuNamed(options.cpu).listing, code.size, code.read, options.offset,
+                   options.count,
+                   [&out](const ListingLine& line) { out << Windows1252ToUtf8(line.text) + '\n'; });
 }
 
 CodeBytes FileBytes(const std::string& path) {
