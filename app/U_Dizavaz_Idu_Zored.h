@@ -9,6 +9,7 @@
 #include "DumpImage.h"
 #include "Prompts.h"
 
+class ListingWindow;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -58,11 +59,14 @@ class TForm1 : public QWidget {
   QPushButton* Btn_OpenFile;
   // The value boxes of the parameter tab, by name (St_BytesPorSetor, ...).
   std::map<std::string, QLabel*> ValueBoxes;
+  // The hex view's listing with its live position report, a window of its own (Ctrl+L).
+  ListingWindow* Listing;
 
  private:
   void CreateControls();
   void CreateParameterTab();
   void CreateFileTab();
+  void CreateListing();
   void ShowBootSector();
   void FillFileList();
   void AdaptToImageKind();
