@@ -53,9 +53,16 @@ void Disassemble(const DisasmOptions& options, const CodeBytes& code) {
                        "data (" + std::to_string(code.size) + " bytes)");
   }
   std::ostream& out = CurrentConsole().out;
+  std::string utf8;
   ListInstructions(CpuNamed(options.cpu).listing, code.size, code.read, options.offset,
-                   options.count,
-                   [&out](const ListingLine& line) { out << Windows1252ToUtf8(line.text) + '\n'; });
+                   options.count, [&out, &utf8](const ListingLine& line) {
+                     // Only the decoder's text can hold bytes beyond ASCII.
+                     const std::string_view text(line.text);
+                     utf8.assign(text.substr(0, line.textColumn));
+                     utf8 += Windows1252ToUtf8(text.substr(line.textColumn));
+                     utf8 += '\n';
+                     out << utf8;
+                   });
 }
 
 CodeBytes FileBytes(const std::string& path) {

@@ -41,21 +41,23 @@ class InstructionWindowKeeper {
   std::uint8_t length_;
 };
 
-// "OOOOOOOO  BB BB ...  text": the bytes padded to the column of the longest instruction.
-std::string LineText(std::int64_t offset, const std::uint8_t* bytes, std::size_t byteCount,
-                     std::size_t bytesColumn, const std::string& text) {
-  std::string line = HexText64(static_cast<std::uint64_t>(offset), 8);
-  line += "  ";
+// "OOOOOOOO  BB BB ...  text": the bytes padded to the column of the longest instruction. The
+// line is built in place, so its storage serves every line.
+void WriteLine(ListingLine& line, const std::uint8_t* bytes, std::size_t byteCount,
+               std::size_t bytesColumn, const std::string& text) {
+  line.text.clear();
+  line.text += HexText64(static_cast<std::uint64_t>(line.offset), 8);
+  line.text += "  ";
   for (std::size_t i = 0; i < byteCount; ++i) {
     if (i != 0) {
-      line += ' ';
+      line.text += ' ';
     }
-    line += HexText(bytes[i], 2);
+    line.text += HexText(bytes[i], 2);
   }
-  line.append(bytesColumn - std::min(bytesColumn, byteCount * 3 - (byteCount != 0)), ' ');
-  line += "  ";
-  line += text;
-  return line;
+  line.text.append(bytesColumn - std::min(bytesColumn, byteCount * 3 - (byteCount != 0)), ' ');
+  line.text += "  ";
+  line.textColumn = line.text.size();
+  line.text += text;
 }
 
 }  // namespace
@@ -75,8 +77,7 @@ void ListInstructions(ListingCpu cpu, std::int64_t size, const ListingReader& re
     listing.decode(static_cast<std::int32_t>(offset), text);
     line.offset = offset;
     line.length = InstructionLength != 0 ? InstructionLength : listing.stepForZeroLength;
-    line.text = LineText(offset, InstructionBytes.data(), std::min(line.length, available),
-                         bytesColumn, text);
+    WriteLine(line, InstructionBytes.data(), std::min(line.length, available), bytesColumn, text);
     emit(line);
     offset += static_cast<std::int64_t>(line.length);
   }

@@ -14,8 +14,9 @@ enum class ListingCpu : std::uint8_t { M68000, Z80 };
 
 struct ListingLine {
   std::int64_t offset = 0;
-  std::size_t length = 0;  // bytes from this line's offset to the next line's
-  std::string text;        // the whole line in Windows-1252, without a line end
+  std::size_t length = 0;      // bytes from this line's offset to the next line's
+  std::string text;            // the whole line in Windows-1252, without a line end
+  std::size_t textColumn = 0;  // where the decoder's text begins in it; all before is ASCII
 };
 
 // Copies up to 16 bytes of the data from position on into window; returns how many it copied.
