@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QKeyEvent>
 #include <QMenu>
 #include <exception>
 #include <functional>
@@ -37,7 +38,7 @@ constexpr const char* FindRefusal = "Escreva bytes em hexadecimal ou um texto en
 constexpr const char* NotFound = "Não encontrado: ";
 
 constexpr const char* StepKeys = "Ctrl+D";
-constexpr const char* StepCaption = "Pular a instrução";
+constexpr const char* StepCaption = "Avançar uma instrução";
 constexpr const char* MenuTip = "Botão direito: estes comandos e a escolha do decodificador";
 
 QString Ui(const char* utf8) {
@@ -122,6 +123,17 @@ void HexViewCommands::ShowContextMenu(const QPoint& globalPosition) {
   decode68K_->setChecked(view_.DebugMode() == dm68K);
   decodeZ80_->setChecked(view_.DebugMode() == dmZ80);
   menu_->popup(globalPosition);
+}
+
+bool HexViewCommands::RunShortcut(const QKeyEvent& event) {
+  const QKeySequence keys(event.keyCombination());
+  for (QAction* action : view_.actions()) {
+    if (action->shortcut() == keys) {
+      action->trigger();
+      return true;
+    }
+  }
+  return false;
 }
 
 void HexViewCommands::ShowListing() {

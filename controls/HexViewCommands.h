@@ -8,6 +8,7 @@
 #include "HexSearch.h"
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class TQorHex;
 
@@ -32,6 +33,10 @@ class HexViewCommands {
   void FindPrevious();
   // Pops the context menu up at a point of the screen; it does not wait for a choice.
   void ShowContextMenu(const QPoint& globalPosition);
+  // Runs the command whose shortcut a key press that reached the view is, as the shortcut would
+  // have; false for any other key. A shortcut goes unmatched while the view's window is not the
+  // active one, yet its key must never become a character.
+  bool RunShortcut(const QKeyEvent& event);
 
  private:
   QAction* AddAction(const char* caption, const QKeySequence& keys);

@@ -296,6 +296,10 @@ void TQorHex::DrawFrame(QPainter& painter) {
 // ---- Keyboard ----
 
 void TQorHex::keyPressEvent(QKeyEvent* event) {
+  if (commands_->RunShortcut(*event)) {
+    event->accept();
+    return;
+  }
   RunHandled([this, event] {
     std::uint16_t key = VirtualKeyOf(event->key());
     KeyDown(key, event->modifiers());

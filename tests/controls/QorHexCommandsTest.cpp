@@ -211,6 +211,14 @@ TEST_F(HexViewTest, CommandKeysTypeNothingWhileOtherControlKeysStillDo) {
   EXPECT_EQ(listings, 1);
   EXPECT_EQ(Contents(), std::vector<std::uint8_t>(8, 0x00));
   EXPECT_EQ(view.CursorOffset(), 0);
+  // Sent straight to the view, as when its window is not the active one and no shortcut matches.
+  for (const Qt::Key key : {Qt::Key_G, Qt::Key_F, Qt::Key_L}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+    QApplication::sendEvent(&view, &press);
+  }
+  EXPECT_EQ(prompts.textInputs.size(), 4u);
+  EXPECT_EQ(listings, 2);
+  EXPECT_EQ(Contents(), std::vector<std::uint8_t>(8, 0x00));
   Press(Qt::Key_A, Qt::ControlModifier);
   Press(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);  // no command: still code 7
   EXPECT_EQ(Contents(), (std::vector<std::uint8_t>{0x01, 0x07, 0, 0, 0, 0, 0, 0}));
