@@ -211,11 +211,17 @@ HexSearch::HexSearch(SearchPattern pattern)
   for (const std::uint8_t byte : pattern_.bytes) {
     folded_.push_back((*fold_)[byte]);
   }
-  int bestCommonness = std::numeric_limits<int>::max();
+  // The anchor is the fixed byte cheapest to look for: one with a single form (so one memchr
+  // stream), then an uncommon one.
+  const auto formsOf = [this](std::uint8_t folded) {
+    return std::count(fold_->begin(), fold_->end(), folded);
+  };
+  auto best = std::make_pair(std::numeric_limits<std::ptrdiff_t>::max(), 0);
   for (std::size_t i = 0; i < folded_.size(); ++i) {
-    if (!pattern_.anyByte[i] && Commonness(folded_[i]) < bestCommonness) {
+    const auto cost = std::make_pair(formsOf(folded_[i]), Commonness(folded_[i]));
+    if (!pattern_.anyByte[i] && cost < best) {
       anchor_ = i;
-      bestCommonness = Commonness(folded_[i]);
+      best = cost;
     }
   }
   if (!anchor_) {

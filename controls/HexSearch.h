@@ -33,8 +33,8 @@ struct SearchHit {
 };
 
 // Finds a pattern's matches in data, at memory speed: candidates come from memchr (memrchr
-// going backwards) on one fixed byte of the pattern, preferably an uncommon one, and only they are
-// compared in full. A match lies wholly inside the data.
+// going backwards) on one fixed byte of the pattern, preferably one with a single form and an
+// uncommon one, and only they are compared in full. A match lies wholly inside the data.
 class HexSearch {
  public:
   explicit HexSearch(SearchPattern pattern);

@@ -1,6 +1,7 @@
 // Find over a 100 MiB stream: each case scans it all, forwards or backwards, as a search that
-// finds nothing does. The data is random with the byte A5 left out, and every pattern ends in A5,
-// so the candidates its first bytes give (one every few hundred bytes) all fail.
+// finds nothing does. The data is random with the byte A5 left out, and the patterns end in A5
+// or are too long to occur by chance, so the candidates their first bytes give (one every hundred
+// or so bytes) all fail.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -34,13 +35,13 @@ struct SearchCase {
   bool ignoreCase;
 };
 
-// By the benchmark's argument: bytes, bytes with a wildcard, text without regard to case (two
-// byte values to look for), and a text anchored on a letter that fills a fifth of firmware text.
+// By the benchmark's argument: bytes, bytes with a wildcard, text, and letters without regard to
+// case, where each byte the scan looks for has two forms (two memchr streams).
 const SearchCase SearchCases[] = {
     {"4E 75 A5", false},
     {"4E ?? ?? A5", false},
-    {"\"RTS\xA5\"", true},
-    {"\"e\xA5\"", true},
+    {"\"Tavo\xA5\"", false},
+    {"\"tavoxz\"", true},
 };
 
 HexSearch SearchOf(std::int64_t which) {
