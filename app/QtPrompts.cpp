@@ -1,9 +1,16 @@
 #include "QtPrompts.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include "QtText.h"
 
@@ -92,4 +99,38 @@ std::optional<std::string> QtPrompts::SaveDialog(const SaveDialogOptions& option
 
 void QtPrompts::Beep() {
   QApplication::beep();
+}
+
+// A small dialog: the word on the last answer (in red), the hint, the box, the check box and the
+// two buttons, its size fixed by what it holds.
+std::optional<TextInputAnswer> QtPrompts::TextInputDialog(const TextInputOptions& options) {
+  QDialog dialog(parent_);
+  dialog.setWindowTitle(TextToQString(options.title));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  if (!options.message.empty()) {
+    auto* message = new QLabel(TextToQString(options.message), &dialog);
+    message->setStyleSheet(QStringLiteral("color: #C00000;"));
+    layout->addWidget(message);
+  }
+  layout->addWidget(new QLabel(TextToQString(options.prompt), &dialog));
+  auto* edit = new QLineEdit(TextToQString(options.text), &dialog);
+  edit->setMinimumWidth(320);
+  edit->selectAll();
+  layout->addWidget(edit);
+  QCheckBox* checkBox = nullptr;
+  if (!options.checkBox.empty()) {
+    checkBox = new QCheckBox(TextToQString(options.checkBox), &dialog);
+    checkBox->setChecked(options.checked);
+    layout->addWidget(checkBox);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) {
+    return std::nullopt;
+  }
+  return TextInputAnswer{QStringToText(edit->text()), checkBox != nullptr && checkBox->isChecked()};
 }

@@ -14,6 +14,7 @@ class QtPrompts final : public Prompts {
   std::optional<std::string> OpenDialog(const OpenDialogOptions& options) override;
   std::optional<std::string> SaveDialog(const SaveDialogOptions& options) override;
   void Beep() override;
+  std::optional<TextInputAnswer> TextInputDialog(const TextInputOptions& options) override;
 
  private:
   QWidget* parent_;

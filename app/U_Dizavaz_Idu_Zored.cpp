@@ -30,6 +30,7 @@
 #include "DumpVolumeTree.h"
 #include "Extraction.h"
 #include "ExtractionFolder.h"
+#include "ListingWindow.h"
 #include "ParameterTabLayout.h"
 #include "ProjectContacts.h"
 #include "Prompts.h"
@@ -251,6 +252,7 @@ void TForm1::CreateFileTab() {
   QorHex1->SetCorColunaImpar(clNavy);
   QorHex1->SetCorOffset(clMaroon);
   QorHex1->SetDisplayMode(TDisplayMode::dmWord);
+  CreateListing();
 
   Pb_ExtractProgress = MakeProgressBar(TabSheet2, 8, 509, 546, 17);
 
@@ -275,6 +277,16 @@ void TForm1::CreateFileTab() {
   SetTextColour(Label40, Qt::black);
   Label39 = MakeLabel(TabSheet2, Ui(kProjectContactAddress), 592, 408);
   SetTextColour(Label39, QColor(0, 0, 128));
+}
+
+// The hex view's position report feeds the listing window, which shows it only while open.
+void TForm1::CreateListing() {
+  Listing = new ListingWindow(*QorHex1, this);
+  QorHex1->OnChangeOffsetPos = [this](QObject*, TQorHexParams& params) {
+    Listing->ShowPositionReport(params);
+  };
+  QorHex1->OnListing = [this](QObject*) { Listing->ShowFromCursor(); };
+  QorHex1->OnResetView = [this](QObject*) { Listing->FollowNewData(); };
 }
 
 void TForm1::ClearPreview() {

@@ -10,6 +10,7 @@
 #include "DumpImage.h"
 #include "Prompts.h"
 
+class ListingWindow;
 class QCheckBox;
 class QDragEnterEvent;
 class QDropEvent;
@@ -63,6 +64,8 @@ class TForm1 : public QWidget {
   QPushButton* Btn_OpenFile;
   // The value boxes of the parameter tab, by name (St_BytesPorSetor, ...).
   std::map<std::string, QLabel*> ValueBoxes;
+  // The hex view's listing with its live position report, a window of its own (Ctrl+L).
+  ListingWindow* Listing;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,6 +78,7 @@ class TForm1 : public QWidget {
   void CreateFileTab();
   void CreateShortcuts();
   void SetTabOrder();
+  void CreateListing();
   void ShowBootSector();
   void FillFileList();
   void ShowVolumePaths();

@@ -9,13 +9,12 @@
 #include <span>
 #include <string>
 
+#include "DisassemblyListing.h"
 #include "DumpFile.h"
 #include "Md4fw.h"
 #include "NumberOptions.h"
 #include "OpenDump.h"
 #include "QorM68000D.h"
-#include "QorSysLib.h"
-#include "QorZ80D.h"
 #include "TextEncoding.h"
 
 namespace {
@@ -28,21 +27,15 @@ struct DisasmOptions {
   std::int64_t count = -1;  // instructions to write; -1 runs to the end of the data
 };
 
-using Decoder = DecodedInstruction (*)(std::span<const std::uint8_t>, std::int32_t);
-
-// The bytes handed to a decoder at a time, as many as the hex view hands over.
-constexpr std::size_t WindowSize = 16;
-
+// The processors by the names --cpu takes.
 struct Cpu {
   const char* name;
-  Decoder decode;
-  std::size_t stepForZeroLength;  // where the decoder gives length 0
-  std::size_t longestInstruction;
+  ListingCpu listing;
 };
 
 constexpr std::array<Cpu, 2> Cpus = {{
-    {"68k", DecodeInstruction68K, 2, 10},
-    {"z80", DecodeInstructionZ80, 1, 4},
+    {"68k", ListingCpu::M68000},
+    {"z80", ListingCpu::Z80},
 }};
 
 const Cpu& CpuNamed(const std::string& name) {
@@ -53,46 +46,25 @@ const Cpu& CpuNamed(const std::string& name) {
 // The bytes to disassemble: a size and a way to copy up to 16 bytes from a position.
 struct CodeBytes {
   std::int64_t size = 0;
-  std::function<std::size_t(std::int64_t position, std::uint8_t* window)> read;
+  ListingReader read;
 };
-
-void WriteLine(std::ostream& out, std::int64_t offset, const std::uint8_t* bytes,
-               std::size_t byteCount, std::size_t bytesColumn, const std::string& text) {
-  std::string line = HexText64(static_cast<std::uint64_t>(offset), 8);
-  line += "  ";
-  for (std::size_t i = 0; i < byteCount; ++i) {
-    if (i != 0)
-      line += ' ';
-    line += HexText(bytes[i], 2);
-  }
-  line.append(bytesColumn - std::min(bytesColumn, byteCount * 3 - (byteCount != 0)), ' ');
-  line += "  ";
-  line += Windows1252ToUtf8(text);
-  line += '\n';
-  out << line;
-}
 
 void Disassemble(const DisasmOptions& options, const CodeBytes& code) {
   if (options.offset > code.size) {
     throw CommandError("offset " + std::to_string(options.offset) + " lies beyond the end of the " +
                        "data (" + std::to_string(code.size) + " bytes)");
   }
-  const Cpu& cpu = CpuNamed(options.cpu);
-  const std::size_t bytesColumn = cpu.longestInstruction * 3 - 1;
   std::ostream& out = CurrentConsole().out;
-  std::array<std::uint8_t, WindowSize> window{};
-  std::int64_t written = 0;
-  for (std::int64_t position = options.offset; position < code.size; ++written) {
-    if (options.count >= 0 && written >= options.count)
-      break;
-    const std::size_t available = code.read(position, window.data());
-    // Past the end of the data the decoders read zeros.
-    const DecodedInstruction decoded =
-        cpu.decode(std::span(window.data(), available), static_cast<std::int32_t>(position));
-    const std::size_t step = decoded.length != 0 ? decoded.length : cpu.stepForZeroLength;
-    WriteLine(out, position, window.data(), std::min(step, available), bytesColumn, decoded.text);
-    position += static_cast<std::int64_t>(step);
-  }
+  std::string utf8;
+  ListInstructions(CpuNamed(options.cpu).listing, code.size, code.read, options.offset,
+                   options.count, [&out, &utf8](const ListingLine& line) {
+                     // Only the decoder's text can hold bytes beyond ASCII.
+                     const std::string_view text(line.text);
+                     utf8.assign(text.substr(0, line.textColumn));
+                     utf8 += Windows1252ToUtf8(text.substr(line.textColumn));
+                     utf8 += '\n';
+                     out << utf8;
+                   });
 }
 
 CodeBytes FileBytes(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "QorHex.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "HexViewCommands.h"
 #include "Prompts.h"
 #include "QorM68000D.h"
 #include "QorZ80D.h"
@@ -125,6 +127,7 @@ TQorHex::TQorHex(QWidget* owner) : QWidget(owner), Disassemblers{&Disassemble68K
   BackBuffer = QImage(PictureWidth, PictureHeight, QImage::Format_RGB32);
   ApplyBorderStyle();
   HighNibble = true;
+  commands_ = std::make_unique<HexViewCommands>(*this);
 }
 
 TQorHex::~TQorHex() {
@@ -204,6 +207,9 @@ bool TQorHex::ResetView() {
     SetScrollRange(0, TopRowMax);
     scrollBar_->setValue(0);
     Paint();
+    if (OnResetView) {
+      OnResetView(this);
+    }
     return true;
   } catch (...) {
     return false;
@@ -290,6 +296,10 @@ void TQorHex::DrawFrame(QPainter& painter) {
 // ---- Keyboard ----
 
 void TQorHex::keyPressEvent(QKeyEvent* event) {
+  if (commands_->RunShortcut(*event)) {
+    event->accept();
+    return;
+  }
   RunHandled([this, event] {
     std::uint16_t key = VirtualKeyOf(event->key());
     KeyDown(key, event->modifiers());
@@ -339,11 +349,14 @@ void TQorHex::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
-// Any button places the cursor. A click past the data paints nothing: the column it chose shows
-// at the next paint.
+// Any button but the right one places the cursor; the right one opens the context menu. A click
+// past the data paints nothing: the column it chose shows at the next paint.
 void TQorHex::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
   if (OnMouseDown) {
     OnMouseDown(this, button, shift, x, y);
+  }
+  if (button == Qt::RightButton) {
+    return;
   }
   if (cursor_.MouseDown(x, y)) {
     Paint();
@@ -363,6 +376,11 @@ void TQorHex::focusInEvent(QFocusEvent* event) {
   if (OnEnter) {
     RunHandled([this] { OnEnter(this); });
   }
+}
+
+void TQorHex::contextMenuEvent(QContextMenuEvent* event) {
+  commands_->ShowContextMenu(event->globalPos());
+  event->accept();
 }
 
 // ---- Scrolling ----

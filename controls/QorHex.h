@@ -15,6 +15,7 @@
 #include "HexPositionReport.h"
 #include "MemoryStream.h"
 
+class HexViewCommands;
 class QPainter;
 class QScrollBar;
 
@@ -22,7 +23,9 @@ class QScrollBar;
 // column of hexadecimal cells and a column of characters, with a blinking caret on one byte.
 // The user moves the cursor with the keys, the mouse and the scroll bar, overwrites or appends
 // bytes, and steps over one instruction with Ctrl+D. Every paint reports the cursor position and
-// the disassembly of the instruction at the cursor through OnChangeOffsetPos.
+// the disassembly of the instruction at the cursor through OnChangeOffsetPos. Ctrl+G goes to an
+// offset, Ctrl+F, F3 and Shift+F3 find bytes or text, Ctrl+L asks the owner for the listing, and
+// the right button opens a menu of these with the choice of decoder (HexViewCommands).
 
 enum TQorBorderStyle : std::uint8_t { bsNone, bs3D, bsFlat };
 enum TDebugMode : std::uint8_t { dm68K, dmZ80 };
@@ -111,6 +114,10 @@ class TQorHex : public QWidget, public HexViewState {
   TKeyPressEvent OnKeyPress;
   TKeyEvent OnKeyDown;
   TScrollEvent OnScroll;
+  // Ctrl+L or the menu's "Listagem": the owner shows the listing of the code at the cursor.
+  TNotifyEvent OnListing;
+  // The end of ResetView: the view shows other data from its start.
+  TNotifyEvent OnResetView;
 
   // The view's own fields; the plain ones come from HexViewState.
   QImage BackBuffer;
@@ -140,6 +147,7 @@ class TQorHex : public QWidget, public HexViewState {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -167,4 +175,5 @@ class TQorHex : public QWidget, public HexViewState {
   // Set by a direct paint whose picture still waits to be shown; a paint the platform asks for
   // without one composes the picture itself.
   bool pictureWaiting_ = false;
+  std::unique_ptr<HexViewCommands> commands_;
 };

@@ -16,6 +16,7 @@ class SilentPrompts final : public Prompts {
   std::optional<std::string> OpenDialog(const OpenDialogOptions&) override { return {}; }
   std::optional<std::string> SaveDialog(const SaveDialogOptions&) override { return {}; }
   void Beep() override {}
+  std::optional<TextInputAnswer> TextInputDialog(const TextInputOptions&) override { return {}; }
 };
 
 SilentPrompts silentPrompts;

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-// The modal conversations of the program: message boxes, the open and save dialogs and the
-// beep. The window installs the Qt implementation; tests install ScriptedPrompts. Texts are
-// Windows-1252 byte strings, as everywhere inside the program; paths are file-system (UTF-8)
-// names.
+// The modal conversations of the program: message boxes, the open and save dialogs, the
+// text-input dialog and the beep. The window installs the Qt implementation; tests install
+// ScriptedPrompts. Texts are Windows-1252 byte strings, as everywhere inside the program; paths are
+// file-system (UTF-8) names.
 enum class MessageIcon { Error, Information, Warning };
 
 struct OpenDialogOptions {
@@ -23,6 +23,21 @@ struct SaveDialogOptions {
   bool pathMustExist = false;
 };
 
+// A small dialog asking for one line of text, such as an offset to go to or bytes to find.
+struct TextInputOptions {
+  std::string title;
+  std::string prompt;    // the hint above the box
+  std::string text;      // what the box holds at first
+  std::string message;   // a short word on why the last answer was refused; empty for none
+  std::string checkBox;  // the caption of a check box below the box; empty for none
+  bool checked = false;
+};
+
+struct TextInputAnswer {
+  std::string text;
+  bool checked = false;  // the check box, when the dialog has one
+};
+
 class Prompts {
  public:
   virtual ~Prompts() = default;
@@ -37,6 +52,8 @@ class Prompts {
   virtual std::optional<std::string> OpenDialog(const OpenDialogOptions& options) = 0;
   virtual std::optional<std::string> SaveDialog(const SaveDialogOptions& options) = 0;
   virtual void Beep() = 0;
+  // The text entered, or nothing when the user cancels.
+  virtual std::optional<TextInputAnswer> TextInputDialog(const TextInputOptions& options) = 0;
 };
 
 // The Prompts the program uses now. Until one is installed, a silent one that cancels every

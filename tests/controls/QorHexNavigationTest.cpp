@@ -69,8 +69,9 @@ TEST_F(HexViewTest, KeyDownHandlerRunsFirstAndMayChangeTheKey) {
   EXPECT_EQ(view.CursorOffset(), 1);
 }
 
-// A click at a point with the view showing 64 bytes from the first row: any button places the
-// cursor (the cells hit are HexCursorNavigationTest's).
+// A click at a point with the view showing 64 bytes from the first row: any button but the right
+// one, which opens the context menu (QorHexCommandsTest), places the cursor (the cells hit are
+// HexCursorNavigationTest's).
 struct ClickCase {
   const char* name;
   QPoint point;
@@ -102,7 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
     Clicks, HexViewClickTest,
     ::testing::Values(ClickCase{"JustInsideTheFirstCell", {79, 0}, Qt::LeftButton, false, 0, 0},
                       ClickCase{"CharacterColumn", {395, 40}, Qt::LeftButton, true, 2, 2},
-                      ClickCase{"RightButtonLikeLeft", {100, 40}, Qt::RightButton, false, 2, 1},
                       ClickCase{"MiddleButtonLikeLeft", {120, 20}, Qt::MiddleButton, false, 1, 2}),
     [](const ::testing::TestParamInfo<ClickCase>& testCase) { return testCase.param.name; });
 

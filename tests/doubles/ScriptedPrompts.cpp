@@ -2,7 +2,8 @@
 
 namespace {
 
-std::optional<std::string> TakeAnswer(std::deque<std::optional<std::string>>& answers) {
+template <typename Answer>
+std::optional<Answer> TakeAnswer(std::deque<std::optional<Answer>>& answers) {
   if (answers.empty()) {
     return std::nullopt;
   }
@@ -36,4 +37,9 @@ std::optional<std::string> ScriptedPrompts::OpenDialog(const OpenDialogOptions& 
 std::optional<std::string> ScriptedPrompts::SaveDialog(const SaveDialogOptions& options) {
   saveDialogs.push_back(options);
   return TakeAnswer(saveAnswers);
+}
+
+std::optional<TextInputAnswer> ScriptedPrompts::TextInputDialog(const TextInputOptions& options) {
+  textInputs.push_back(options);
+  return TakeAnswer(textAnswers);
 }

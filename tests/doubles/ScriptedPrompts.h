@@ -28,6 +28,7 @@ class ScriptedPrompts final : public Prompts {
   std::optional<std::string> OpenDialog(const OpenDialogOptions& options) override;
   std::optional<std::string> SaveDialog(const SaveDialogOptions& options) override;
   void Beep() override { ++beeps; }
+  std::optional<TextInputAnswer> TextInputDialog(const TextInputOptions& options) override;
 
   // Answers for the next dialogs; std::nullopt answers "cancel".
   std::deque<std::optional<std::string>> openAnswers;
@@ -38,6 +39,10 @@ class ScriptedPrompts final : public Prompts {
   std::vector<OpenDialogOptions> openDialogs;
   std::vector<SaveDialogOptions> saveDialogs;
   int beeps = 0;
+
+  // Answers for the next text-input dialogs (std::nullopt answers "cancel"), and the dialogs shown.
+  std::deque<std::optional<TextInputAnswer>> textAnswers;
+  std::vector<TextInputOptions> textInputs;
 
  private:
   Prompts* previous_;

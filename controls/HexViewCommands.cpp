@@ -1,0 +1,231 @@
+#include "HexViewCommands.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QKeyEvent>
+#include <QMenu>
+#include <exception>
+#include <functional>
+#include <limits>
+
+#include "OffsetText.h"
+#include "Prompts.h"
+#include "QorHex.h"
+#include "QorSysLib.h"
+#include "TextEncoding.h"
+
+namespace {
+
+// The commands' words, in UTF-8.
+constexpr const char* GoToCaption = "Ir para...";
+constexpr const char* FindCaption = "Localizar...";
+constexpr const char* FindNextCaption = "Localizar próxima";
+constexpr const char* FindPreviousCaption = "Localizar anterior";
+constexpr const char* ListingCaption = "Listagem";
+constexpr const char* Decode68KCaption = "Decodificar como 68000";
+constexpr const char* DecodeZ80Caption = "Decodificar como Z80";
+
+constexpr const char* GoToTitle = "Ir para";
+constexpr const char* GoToPrompt =
+    "Offset em hexadecimal (1A2B, 0x1A2B ou $1A2B) ou em decimal (#6699):";
+constexpr const char* GoToRefusal = "Isto não é um offset.";
+
+constexpr const char* FindTitle = "Localizar";
+constexpr const char* FindPrompt =
+    "Bytes em hexadecimal (4E 75 ou 4e75, ?? para qualquer byte) ou texto entre aspas (\"RTS\"):";
+constexpr const char* FindCaseOption = "Ignorar maiúsculas e minúsculas no texto";
+constexpr const char* FindRefusal = "Escreva bytes em hexadecimal ou um texto entre aspas.";
+constexpr const char* NotFound = "Não encontrado: ";
+
+constexpr const char* StepKeys = "Ctrl+D";
+constexpr const char* StepCaption = "Avançar uma instrução";
+constexpr const char* MenuTip = "Botão direito: estes comandos e a escolha do decodificador";
+
+QString Ui(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+std::string Text(const char* utf8) {
+  return Utf8ToWindows1252(utf8);
+}
+
+// Runs a command entered from the event loop: a failure ends it and is shown in an error box.
+void RunCommand(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& error) {
+    CurrentPrompts().MessageBox(ApplicationTitle, error.what(), MessageIcon::Error);
+  }
+}
+
+}  // namespace
+
+HexViewCommands::HexViewCommands(TQorHex& view) : view_(view), menu_(new QMenu(&view)) {
+  QAction* goTo = AddAction(GoToCaption, QKeySequence(Qt::CTRL | Qt::Key_G));
+  QAction* find = AddAction(FindCaption, QKeySequence(Qt::CTRL | Qt::Key_F));
+  QAction* findNext = AddAction(FindNextCaption, QKeySequence(Qt::Key_F3));
+  QAction* findPrevious = AddAction(FindPreviousCaption, QKeySequence(Qt::SHIFT | Qt::Key_F3));
+  QAction* listing = AddAction(ListingCaption, QKeySequence(Qt::CTRL | Qt::Key_L));
+  QObject::connect(goTo, &QAction::triggered, &view_, [this] { RunCommand([this] { GoTo(); }); });
+  QObject::connect(find, &QAction::triggered, &view_, [this] { RunCommand([this] { Find(); }); });
+  QObject::connect(findNext, &QAction::triggered, &view_,
+                   [this] { RunCommand([this] { FindNext(); }); });
+  QObject::connect(findPrevious, &QAction::triggered, &view_,
+                   [this] { RunCommand([this] { FindPrevious(); }); });
+  QObject::connect(listing, &QAction::triggered, &view_,
+                   [this] { RunCommand([this] { ShowListing(); }); });
+
+  menu_->addAction(goTo);
+  menu_->addSeparator();
+  menu_->addAction(find);
+  menu_->addAction(findNext);
+  menu_->addSeparator();
+  menu_->addAction(listing);
+  menu_->addSeparator();
+  CreateDecoderChoice();
+  SetToolTip();
+}
+
+// A shortcut of the view and whatever it holds, so it is taken before the key reaches the view
+// as a character.
+QAction* HexViewCommands::AddAction(const char* caption, const QKeySequence& keys) {
+  auto* action = new QAction(Ui(caption), &view_);
+  action->setShortcut(keys);
+  action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  view_.addAction(action);
+  return action;
+}
+
+void HexViewCommands::CreateDecoderChoice() {
+  auto* group = new QActionGroup(menu_);
+  decode68K_ = menu_->addAction(Ui(Decode68KCaption));
+  decodeZ80_ = menu_->addAction(Ui(DecodeZ80Caption));
+  for (QAction* action : {decode68K_, decodeZ80_}) {
+    action->setCheckable(true);
+    group->addAction(action);
+  }
+  QObject::connect(decode68K_, &QAction::triggered, &view_, [this] { view_.SetDebugMode(dm68K); });
+  QObject::connect(decodeZ80_, &QAction::triggered, &view_, [this] { view_.SetDebugMode(dmZ80); });
+}
+
+// One line per shortcut, as the actions hold them, then Ctrl+D and the menu.
+void HexViewCommands::SetToolTip() {
+  QStringList lines;
+  for (const QAction* action : view_.actions()) {
+    lines << QStringLiteral("%1: %2").arg(action->shortcut().toString(QKeySequence::NativeText),
+                                          action->text());
+  }
+  lines << QStringLiteral("%1: %2").arg(Ui(StepKeys), Ui(StepCaption)) << Ui(MenuTip);
+  view_.setToolTip(lines.join(QLatin1Char('\n')));
+}
+
+void HexViewCommands::ShowContextMenu(const QPoint& globalPosition) {
+  decode68K_->setChecked(view_.DebugMode() == dm68K);
+  decodeZ80_->setChecked(view_.DebugMode() == dmZ80);
+  menu_->popup(globalPosition);
+}
+
+bool HexViewCommands::RunShortcut(const QKeyEvent& event) {
+  const QKeySequence keys(event.keyCombination());
+  for (QAction* action : view_.actions()) {
+    if (action->shortcut() == keys) {
+      action->trigger();
+      return true;
+    }
+  }
+  return false;
+}
+
+void HexViewCommands::ShowListing() {
+  if (view_.OnListing) {
+    view_.OnListing(&view_);
+  }
+}
+
+// ---- Go to ----
+
+void HexViewCommands::GoTo() {
+  TextInputOptions options;
+  options.title = Text(GoToTitle);
+  options.prompt = Text(GoToPrompt);
+  options.text = HexText64(static_cast<std::uint64_t>(view_.CursorOffset()), 8);
+  for (;;) {
+    const auto answer = CurrentPrompts().TextInputDialog(options);
+    if (!answer) {
+      return;
+    }
+    const auto offset = ParseOffsetText(answer->text);
+    if (!offset) {
+      options.text = answer->text;
+      options.message = Text(GoToRefusal);
+      continue;
+    }
+    // Checked here rather than left to GotoOffset, which would keep the cursor but take the
+    // target as the offset Ctrl+D steps from.
+    if (*offset > view_.FStream()->Size() || *offset > std::numeric_limits<std::int32_t>::max()) {
+      CurrentPrompts().Beep();
+      return;
+    }
+    view_.GotoOffset(static_cast<std::int32_t>(*offset));
+    return;
+  }
+}
+
+// ---- Find ----
+
+void HexViewCommands::Find() {
+  TextInputOptions options;
+  options.title = Text(FindTitle);
+  options.prompt = Text(FindPrompt);
+  options.text = searchText_;
+  options.checkBox = Text(FindCaseOption);
+  options.checked = ignoreCase_;
+  for (;;) {
+    const auto answer = CurrentPrompts().TextInputDialog(options);
+    if (!answer) {
+      return;
+    }
+    auto pattern = ParseSearchText(answer->text, answer->checked);
+    if (!pattern) {
+      options.text = answer->text;
+      options.checked = answer->checked;
+      options.message = Text(FindRefusal);
+      continue;
+    }
+    searchText_ = answer->text;
+    ignoreCase_ = answer->checked;
+    search_.emplace(std::move(*pattern));
+    GoToMatch(search_->Next(view_.FStream()->Bytes(), view_.CursorOffset()));
+    return;
+  }
+}
+
+void HexViewCommands::FindNext() {
+  if (!search_) {
+    Find();
+    return;
+  }
+  GoToMatch(search_->Next(view_.FStream()->Bytes(), view_.CursorOffset() + 1));
+}
+
+void HexViewCommands::FindPrevious() {
+  if (!search_) {
+    Find();
+    return;
+  }
+  GoToMatch(search_->Previous(view_.FStream()->Bytes(), view_.CursorOffset()));
+}
+
+// A match found by wrapping around an end beeps as it moves; no match beeps and says so.
+void HexViewCommands::GoToMatch(const std::optional<SearchHit>& hit) {
+  if (!hit) {
+    CurrentPrompts().Beep();
+    CurrentPrompts().MessageBox(Text(FindTitle), Text(NotFound) + searchText_,
+                                MessageIcon::Information);
+    return;
+  }
+  if (hit->wrapped) {
+    CurrentPrompts().Beep();
+  }
+  view_.GotoOffset(static_cast<std::int32_t>(hit->offset));
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QPoint>
+#include <optional>
+#include <string>
+
+#include "HexSearch.h"
+
+class QAction;
+class QKeyEvent;
+class QMenu;
+class TQorHex;
+
+// The hex view's commands beyond its designed keys: go to (Ctrl+G), find (Ctrl+F, then F3 and
+// Shift+F3), the listing (Ctrl+L) and the choice of decoder. They are shortcuts of the view,
+// taken before a key becomes a character, and the entries of its context menu; their dialogs go
+// through Prompts.
+class HexViewCommands {
+ public:
+  explicit HexViewCommands(TQorHex& view);
+  HexViewCommands(const HexViewCommands&) = delete;
+  HexViewCommands& operator=(const HexViewCommands&) = delete;
+
+  // Asks for an offset and puts the cursor there. Past the end it beeps and moves nothing; a text
+  // that is no offset brings the dialog back with a word on why.
+  void GoTo();
+  // Asks for bytes or text and finds them from the cursor on.
+  void Find();
+  // The next match after the cursor and the last one before it, for the last search; without
+  // one, they ask as Find does.
+  void FindNext();
+  void FindPrevious();
+  // Pops the context menu up at a point of the screen; it does not wait for a choice.
+  void ShowContextMenu(const QPoint& globalPosition);
+  // Runs the command whose shortcut a key press that reached the view is, as the shortcut would
+  // have; false for any other key. A shortcut goes unmatched while the view's window is not the
+  // active one, yet its key must never become a character.
+  bool RunShortcut(const QKeyEvent& event);
+
+ private:
+  QAction* AddAction(const char* caption, const QKeySequence& keys);
+  void CreateDecoderChoice();
+  void SetToolTip();
+  void ShowListing();
+  void GoToMatch(const std::optional<SearchHit>& hit);
+
+  TQorHex& view_;
+  QMenu* menu_;
+  QAction* decode68K_ = nullptr;
+  QAction* decodeZ80_ = nullptr;
+  // The last search, kept for F3, and what the find dialog proposes next.
+  std::optional<HexSearch> search_;
+  std::string searchText_;
+  bool ignoreCase_ = false;
+};
