@@ -53,16 +53,6 @@ QString ReportText(const TQorHexParams& params, TDisplayMode mode) {
            Hex(params.TargetAddress, 8), TextToQString(params.Disassembly));
 }
 
-// Runs a handler entered from the event loop: a failure ends it and is shown in an error box.
-template <typename Handler>
-void RunHandled(Handler handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    CurrentPrompts().MessageBox(ApplicationTitle, error.what(), MessageIcon::Error);
-  }
-}
-
 }  // namespace
 
 ListingWindow::ListingWindow(TQorHex& view, QWidget* owner)

@@ -296,11 +296,7 @@ void TForm1::ClearPreview() {
 }
 
 void TForm1::RunHandler(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    CurrentPrompts().ErrorBox(ApplicationTitle, error.what());
-  }
+  RunHandled(handler);
 }
 
 std::string TForm1::LastFolder() const {

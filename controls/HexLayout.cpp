@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cinttypes>
+#include <cstdio>
 
 namespace {
 
@@ -51,6 +53,12 @@ HexRowPlan HexLayout::RowsToDraw(std::int64_t size, std::int32_t topRow) {
   plan.rows = static_cast<int>((size - plan.start) / BytesPerRow) + 1;
   plan.lastRowBytes = static_cast<int>((size - plan.start) % BytesPerRow);
   return plan;
+}
+
+std::string HexLayout::OffsetLabel(std::int64_t offset) {
+  std::array<char, 20> text{};
+  std::snprintf(text.data(), text.size(), "%08" PRIX64, static_cast<std::uint64_t>(offset));
+  return text.data();
 }
 
 bool HexLayout::InEvenColorGroup(int column, TDisplayMode mode) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // Where everything of the hex view's picture stands: sixteen rows of sixteen bytes, an offset
 // column, a column of hexadecimal cells and a column of characters. Pure arithmetic in pixels of
@@ -71,6 +72,9 @@ struct HexLayout {
   // The rows to draw for size bytes shown from topRow: sixteen full rows while the data lasts,
   // then the row of the append position; nothing when the top row lies past the data.
   static HexRowPlan RowsToDraw(std::int64_t size, std::int32_t topRow);
+  // The label left of the row that starts at offset: eight upper-case hexadecimal digits, more
+  // only when the offset needs them.
+  static std::string OffsetLabel(std::int64_t offset);
 
   // Whether hexadecimal cell column (0 to 15) belongs to an even group of the display mode.
   static bool InEvenColorGroup(int column, TDisplayMode mode);

@@ -1,11 +1,11 @@
 #include "HexPainter.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 #include <string>
 
 #include "QtText.h"
+#include "WindowFonts.h"
 
 namespace {
 
@@ -15,9 +15,7 @@ QRect ToQRect(const HexRect& rect) {
 
 }  // namespace
 
-HexPainter::HexPainter(const std::array<std::uint8_t, 256>& charTable)
-    : font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
-  font_.setPointSize(8);
+HexPainter::HexPainter(const std::array<std::uint8_t, 256>& charTable) : font_(HexFont()) {
   font_.setStyleStrategy(QFont::NoAntialias);
   const QFontMetrics metrics(font_);
   textAscent_ = metrics.ascent();
@@ -64,9 +62,8 @@ void HexPainter::DrawRows(QPainter& painter, MemoryStream& stream,
   std::array<std::uint8_t, HexLayout::BytesPerRow> row{};
   for (int i = 0; i < plan.rows; ++i) {
     const int y = HexLayout::RowTop(i) + labelTop_;
-    const QString label = QStringLiteral("%1")
-                              .arg(plan.start + HexLayout::BytesPerRow * i, 8, 16, QLatin1Char('0'))
-                              .toUpper();
+    const QString label =
+        QString::fromLatin1(HexLayout::OffsetLabel(plan.start + HexLayout::BytesPerRow * i));
     DrawText(painter, layout.offsetLeft, y, label, colors.Offset, colors.FundoOffset);
     const int count = i == plan.rows - 1 ? plan.lastRowBytes : HexLayout::BytesPerRow;
     stream.Read(row.data(), static_cast<std::size_t>(count));

@@ -1,9 +1,10 @@
 #include "QorCtrls.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 #include <array>
+
+#include "WindowFonts.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ TQorLabel::TQorLabel(QWidget* owner) : QWidget(owner) {
   SetyOffset(4);
   SetBackgroundColor(clMedGray);
   SetForegroundColor(clTeal);
-  QFont bannerFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  bannerFont.setPointSize(32);
-  bannerFont.setBold(true);
-  setFont(bannerFont);
+  setFont(LabelFont());
   PaintEnabled = true;
 }
 

@@ -88,16 +88,6 @@ std::string CharactersOf(const QKeyEvent& event) {
   return QStringToText(text);
 }
 
-// Runs a handler entered from the event loop: a failure ends it and is shown in an error box.
-template <typename Handler>
-void RunHandled(Handler handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    CurrentPrompts().MessageBox(ApplicationTitle, error.what(), MessageIcon::Error);
-  }
-}
-
 }  // namespace
 
 TQorHex::TQorHex(QWidget* owner) : QWidget(owner), Disassemblers{&Disassemble68K, &DisassembleZ80} {
@@ -264,7 +254,7 @@ void TQorHex::paintEvent(QPaintEvent*) {
   } catch (const std::exception& error) {
     // No dialog may open inside a paint: the box waits for the event loop.
     QTimer::singleShot(0, this, [text = std::string(error.what())] {
-      CurrentPrompts().MessageBox(ApplicationTitle, text, MessageIcon::Error);
+      CurrentPrompts().ErrorBox(ApplicationTitle, text);
     });
   }
   pictureWaiting_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -64,3 +65,13 @@ Prompts* InstallPrompts(Prompts* prompts);
 
 // The caption the application shows where a box has no title of its own.
 extern const char* const ApplicationTitle;
+
+// Runs a handler entered from the event loop: a failure ends it and is shown in an error box.
+template <typename Handler>
+void RunHandled(Handler&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    CurrentPrompts().ErrorBox(ApplicationTitle, error.what());
+  }
+}

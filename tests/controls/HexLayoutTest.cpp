@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -65,6 +67,22 @@ TEST(HexLayout, DrawsRowsUpToTheAppendPosition) {
     EXPECT_EQ(plan.start, c.topRow * 16) << c.size << " from " << c.topRow;
     EXPECT_EQ(plan.rows, c.rows) << c.size << " from " << c.topRow;
     EXPECT_EQ(plan.lastRowBytes, c.lastRowBytes) << c.size << " from " << c.topRow;
+  }
+}
+
+TEST(HexLayout, LabelsEachRowWithItsOffsetInUpperCaseHex) {
+  const HexRowPlan plan = HexLayout::RowsToDraw(0x108, 15);
+  ASSERT_EQ(plan.rows, 2);
+  EXPECT_EQ(HexLayout::OffsetLabel(plan.start), "000000F0");
+  EXPECT_EQ(HexLayout::OffsetLabel(plan.start + HexLayout::BytesPerRow), "00000100");
+
+  const std::array<std::pair<std::int64_t, const char*>, 3> wide = {{
+      {0, "00000000"},
+      {0xFFFFFFF0, "FFFFFFF0"},
+      {0x100000000, "100000000"},  // a ninth digit rather than a wrapped offset
+  }};
+  for (const auto& [offset, label] : wide) {
+    EXPECT_EQ(HexLayout::OffsetLabel(offset), label);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -52,7 +53,10 @@ TEST(QorLabel, StartsWithTheConstructorsValues) {
   EXPECT_EQ(label.ForegroundColor(), clTeal);
   EXPECT_EQ(label.font().pointSize(), 32);
   EXPECT_TRUE(label.font().bold());
-  EXPECT_TRUE(QFontInfo(label.font()).fixedPitch());
+  const QFontMetrics metrics(label.font());
+  EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')),
+            metrics.horizontalAdvance(QLatin1Char('W')))
+      << "a fixed-pitch face: " << QFontInfo(label.font()).family().toStdString();
 }
 
 TEST(QorLabel, EmptyCaptionStillDrawsTheSunkenFrame) {
