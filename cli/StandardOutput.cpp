@@ -12,8 +12,9 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 }  // namespace
 
-StandardOutput::StandardOutput(int fileDescriptor) : file_(fileDescriptor), buffer_(kBufferSize) {
-  setp(buffer_.data(), buffer_.data() + buffer_.size());
+StandardOutput::StandardOutput(int fileDescriptor)
+    : file_(fileDescriptor), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {
+  setp(buffer_.get(), buffer_.get() + kBufferSize);
 }
 
 StandardOutput::int_type StandardOutput::overflow(int_type c) {
@@ -45,7 +46,7 @@ bool StandardOutput::Flush() {
     data += written;
     left -= static_cast<std::size_t>(written);
   }
-  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  setp(buffer_.get(), buffer_.get() + kBufferSize);
   return error_ == 0;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <streambuf>
-#include <vector>
 
 // md4fw's standard output: a stream buffer over the file descriptor that keeps the first write
 // error, so that a full disk or a closed pipe ends the program as it should instead of being
@@ -24,7 +24,7 @@ class StandardOutput : public std::streambuf {
   bool Flush();
 
   int file_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;  // kBufferSize bytes, not zero-filled
   int error_ = 0;
 };
 

@@ -1,6 +1,9 @@
 #include "AllocationTableScan.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "ContentNaming.h"
 
@@ -31,40 +34,101 @@ std::uint32_t TableEntryAt(std::span<const std::uint8_t> buffer, std::size_t off
          AllocationEntryMask;
 }
 
+// Most entries continue their run, so the scan rules out whole blocks at once: a test without
+// branches, which the compiler does several entries at a time.
+constexpr std::uint32_t EntriesPerBlock = 64;
+
+// Whether any of the EntriesPerBlock entries from entry first ends a run.
+bool AnyRunEnds(std::span<const std::uint8_t> buffer, std::uint32_t first) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return true;  // the entries are little-endian words: let the exact test look at each
+  }
+  constexpr std::uint32_t endBits = EndOfChain & AllocationEntryMask;
+  std::array<std::uint32_t, EntriesPerBlock> words;
+  std::memcpy(words.data(), buffer.data() + std::size_t{first} * AllocationEntrySize, sizeof words);
+  std::uint32_t ends = 0;
+  for (const std::uint32_t word : words) {
+    ends += (word & endBits) == endBits ? 1 : 0;
+  }
+  return ends != 0;
+}
+
+// The sizes of the scan's reads: the rest of the table's first page, then whole pages, until
+// the scan's running total reaches ScanTotalLimit. The total adds, for every read, the bytes
+// read so far and the read itself.
+std::vector<std::int64_t> ScanReads(std::int64_t firstRead) {
+  std::vector<std::int64_t> reads;
+  std::int64_t readSize = firstRead;
+  std::int64_t readSum = 0;
+  std::int64_t scanTotal = 0;
+  while (scanTotal < ScanTotalLimit) {
+    reads.push_back(readSize);
+    readSum += readSize;
+    scanTotal += readSum + readSize;
+    readSize = AllocationPageSize;
+  }
+  return reads;
+}
+
+// How many entries of a read are examined: those that start in its data part (dataPart bytes)
+// and lie whole within the delivered bytes.
+std::uint32_t EntriesToExamine(std::int64_t dataPart, std::int64_t delivered) {
+  if (dataPart <= 0) {
+    return 0;
+  }
+  const std::int64_t starting = (dataPart + AllocationEntrySize - 1) / AllocationEntrySize;
+  const std::int64_t whole = delivered / AllocationEntrySize;
+  return static_cast<std::uint32_t>(std::min(starting, whole));
+}
+
 }  // namespace
 
 void ScanAllocationTable(DumpReader& reader, const PageGeometry& geometry, std::int64_t fatOffset,
                          std::vector<DumpEntry>& entries) {
-  reader.Seek(fatOffset);
-  std::int64_t readSize = BytesToPageEnd(fatOffset, AllocationPageSize);
-  std::int64_t readSum = 0;
-  std::int64_t scanTotal = 0;
+  // The pages follow each other, so they are read many at a time into the read buffer: a chunk
+  // from the start of a read, refilled when the next read does not lie whole inside it.
+  std::int64_t chunkStart = 0;
+  std::int64_t chunkEnd = 0;
+  std::int64_t chunkDelivered = 0;
+  std::int64_t readStart = 0;
   std::uint32_t entryCount = 0;
   std::uint32_t runStart = 0;
   std::uint32_t lastIndex = 0;
-  while (scanTotal < ScanTotalLimit) {
-    readSum += readSize;
-    scanTotal += readSum;
-    const std::size_t delivered = reader.ReadIntoBuffer(static_cast<std::size_t>(readSize));
-    const auto buffer = reader.ReadBuffer();
-    const std::int64_t dataPart = readSize - AllocationSpareSize;
+  for (const std::int64_t readSize : ScanReads(BytesToPageEnd(fatOffset, AllocationPageSize))) {
+    if (readStart + readSize > chunkEnd) {
+      chunkStart = readStart;
+      chunkEnd = chunkStart + static_cast<std::int64_t>(DumpReader::ReadBufferSize);
+      chunkDelivered = static_cast<std::int64_t>(
+          reader.ReadIntoBufferAt(fatOffset + chunkStart, DumpReader::ReadBufferSize));
+    }
+    const auto page = reader.ReadBuffer().subspan(static_cast<std::size_t>(readStart - chunkStart));
+    const std::int64_t delivered =
+        std::clamp<std::int64_t>(chunkDelivered - (readStart - chunkStart), 0, readSize);
+    readStart += readSize;
     // Only entries the dump holds are examined: a short dump adds no phantom entries.
-    for (std::int64_t p = 0; p < dataPart && p + AllocationEntrySize <= std::int64_t(delivered);
-         p += AllocationEntrySize) {
-      lastIndex = entryCount;
-      const std::uint32_t value = TableEntryAt(buffer, static_cast<std::size_t>(p));
-      ++entryCount;
-      if (value >= EndOfChain) {
-        AppendChainEntry(geometry, runStart, entries);
-        runStart = entryCount;
+    const std::uint32_t count = EntriesToExamine(readSize - AllocationSpareSize, delivered);
+    for (std::uint32_t block = 0; block < count; block += EntriesPerBlock) {
+      const std::uint32_t blockEnd = std::min(count, block + EntriesPerBlock);
+      if (blockEnd - block == EntriesPerBlock && !AnyRunEnds(page, block)) {
+        continue;
+      }
+      for (std::uint32_t i = block; i < blockEnd; ++i) {
+        if (TableEntryAt(page, std::size_t{i} * AllocationEntrySize) >= EndOfChain) {
+          AppendChainEntry(geometry, runStart, entries);
+          runStart = entryCount + i + 1;
+        }
       }
     }
-    scanTotal += readSize;
-    readSize = AllocationPageSize;
-    if (scanTotal >= ScanTotalLimit && lastIndex > 0) {
-      AppendChainEntry(geometry, runStart, entries);  // the run in progress, even when empty
+    if (count > 0) {
+      entryCount += count;
+      lastIndex = entryCount - 1;
     }
   }
+  if (lastIndex > 0) {
+    AppendChainEntry(geometry, runStart, entries);  // the run in progress, even when empty
+  }
+  // Where reading the pages one by one would have left the position.
+  reader.Seek(fatOffset + std::clamp<std::int64_t>(reader.Size() - fatOffset, 0, readStart));
 }
 
 void NameListEntries(DumpReader& reader, std::vector<DumpEntry>& entries) {

@@ -10,7 +10,7 @@
 // Scan extent: the scan stops once its total reaches this value (238 or 239 reads).
 inline constexpr std::int64_t ScanTotalLimit = 58720256;
 
-// Reads the allocation table page by page from fatOffset (the dump must be open) and appends
+// Reads the allocation table's pages from fatOffset (the dump must be open) and appends
 // one unnamed entry to entries for every run of entries that ends in an end-of-chain entry,
 // then the run in progress when the scan stops. The table is taken as a sequence, chains are
 // not followed. Entries the dump does not hold (it ends inside the extent) are not examined.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -42,6 +43,14 @@ class DumpReader {
   // the read-ahead alone; the part the dump does not hold is set to zero. Returns how many bytes
   // came from the dump.
   std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> buffer);
+
+  // Reads count bytes (at most ReadBufferSize) at offset into ReadBuffer from its start, leaving
+  // the position and the read-ahead alone; the part of the count the dump does not hold is set to
+  // zero. Returns how many bytes came from the dump.
+  std::size_t ReadIntoBufferAt(std::int64_t offset, std::size_t count) {
+    return ReadAt(offset,
+                  std::span<std::uint8_t>(readBuffer_).first(std::min(count, ReadBufferSize)));
+  }
 
   std::span<const std::uint8_t> ReadBuffer() const { return readBuffer_; }
 

@@ -111,7 +111,7 @@ std::size_t DumpFile::Read(void* buffer, std::size_t count) {
       }
       const auto start = static_cast<std::size_t>(offset - readAheadOffset_);
       const std::size_t take = std::min(count - delivered, readAheadLength_ - start);
-      std::memcpy(out + delivered, readAhead_.data() + start, take);
+      std::memcpy(out + delivered, readAhead_.get() + start, take);
       delivered += take;
     }
   }
@@ -153,8 +153,10 @@ std::size_t DumpFile::ReadThrough(void* buffer, std::size_t count, std::int64_t 
 }
 
 void DumpFile::FillReadAhead(std::int64_t offset, std::size_t length) {
-  readAhead_.resize(kReadAheadSize);
+  if (!readAhead_) {
+    readAhead_ = std::make_unique_for_overwrite<std::uint8_t[]>(kReadAheadSize);
+  }
   readAheadOffset_ = offset;
   readAheadLength_ = 0;
-  readAheadLength_ = ReadThrough(readAhead_.data(), std::min(length, kReadAheadSize), offset);
+  readAheadLength_ = ReadThrough(readAhead_.get(), std::min(length, kReadAheadSize), offset);
 }

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "FileIdentity.h"
 
@@ -57,7 +57,7 @@ class DumpFile {
   std::int64_t position_ = 0;
   std::int64_t size_ = 0;
   FileIdentity identity_;
-  std::vector<std::uint8_t> readAhead_;
+  std::unique_ptr<std::uint8_t[]> readAhead_;  // not zero-filled: only what pread wrote is read
   std::int64_t readAheadOffset_ = 0;
   std::size_t readAheadLength_ = 0;
 };

@@ -75,6 +75,20 @@ TEST(AllocationTableScanTest, ReadsExactlyTheEntriesOfItsExtent) {
   }
 }
 
+TEST(AllocationTableScanTest, FindsARunEndWhereverItFallsInAPageOrBetweenReads) {
+  // Entries are checked many at a time; an end at any place in a group, a page or a chunk of
+  // pages read together still ends its run there.
+  constexpr std::uint32_t ends[] = {1,   62,  63,  64,   65,   127,  447,  448,
+                                    449, 895, 896, 7167, 7168, 7615, 7616, 20000};
+  for (const std::uint32_t end : ends) {
+    AllocationImage image;
+    image.SetBootField(11, 2, 1);
+    image.SetBootField(14, 2, 512);  // the table starts a page: 448 entries a read
+    image.SetScannedEntry(end, 0x0FFFFFFF);
+    EXPECT_EQ(FirstClusters(Scan(image)), (std::vector<std::uint32_t>{0, end + 1})) << end;
+  }
+}
+
 TEST(AllocationTableScanTest, ADumpEndingInsideTheExtentListsOnlyWhatItHolds) {
   AllocationImage image;
   image.SetEntries(0, {0x0FFFFFF8, 0x0FFFFFFF});
