@@ -39,8 +39,10 @@ void AppendFromBuffer(const DumpReader& reader, std::int64_t count, MemoryStream
 // steps over the spare run after them.
 constexpr std::int64_t AllocationDataSize = AllocationPageSize - AllocationSpareSize;
 
-// Pages read in one call when a run of clusters is copied out of the dump.
-constexpr std::int64_t PagesPerRead = 256;
+// Pages read in one call when a run of clusters is copied out of the dump: a read buffer's worth,
+// small enough to stay in the processor's cache until it is copied on.
+constexpr std::int64_t PagesPerRead =
+    static_cast<std::int64_t>(DumpReader::ReadBufferSize) / AllocationPageSize;
 
 // A file offset in a spare run delivers its first data byte at the next page's start.
 std::int64_t DataPosition(std::int64_t fileOffset) {
@@ -59,9 +61,8 @@ std::int64_t DataPositionAfter(std::int64_t fileOffset, std::int64_t count) {
 
 // Fills destination with the data bytes from file offset position on, page by page as a
 // page-wise read delivers them: the data run of each page, never its spare run, and zeros past
-// the end of the dump. Whole pages are read many at a time into scratch.
-void CopyDataBytes(DumpReader& reader, std::int64_t position, std::span<std::uint8_t> destination,
-                   std::vector<std::uint8_t>& scratch) {
+// the end of the dump. Whole pages are read many at a time into the read buffer.
+void CopyDataBytes(DumpReader& reader, std::int64_t position, std::span<std::uint8_t> destination) {
   std::int64_t pageStart = DataPosition(position);
   std::int64_t inPage = pageStart % AllocationPageSize;
   pageStart -= inPage;
@@ -70,13 +71,12 @@ void CopyDataBytes(DumpReader& reader, std::int64_t position, std::span<std::uin
     const auto missing = static_cast<std::int64_t>(destination.size() - filled);
     const std::int64_t pages =
         std::min(PagesPerRead, (inPage + missing + AllocationDataSize - 1) / AllocationDataSize);
-    scratch.resize(static_cast<std::size_t>(pages * AllocationPageSize));
-    reader.ReadAt(pageStart, scratch);
+    reader.ReadIntoBufferAt(pageStart, static_cast<std::size_t>(pages * AllocationPageSize));
+    const std::uint8_t* read = reader.ReadBuffer().data();
     for (std::int64_t page = 0; page < pages && filled < destination.size(); ++page) {
       const auto take = static_cast<std::size_t>(std::min<std::int64_t>(
           AllocationDataSize - inPage, static_cast<std::int64_t>(destination.size() - filled)));
-      std::memcpy(destination.data() + filled, scratch.data() + page * AllocationPageSize + inPage,
-                  take);
+      std::memcpy(destination.data() + filled, read + page * AllocationPageSize + inPage, take);
       filled += take;
       inPage = 0;
     }
@@ -113,9 +113,9 @@ void AssembleClusters(DumpReader& reader, const PageGeometry& geometry,
   const std::size_t count = LoadedClusterCount(clusters, geometry, reader.Size());
   constexpr auto clusterBytes = static_cast<std::size_t>(ClusterSize);
   stream.Clear();
-  stream.SetSize(static_cast<std::int64_t>(count * clusterBytes));
+  stream.SetSizeToOverwrite(
+      static_cast<std::int64_t>(count * clusterBytes));  // each byte is set below
   const std::span<std::uint8_t> bytes = stream.WritableBytes();
-  std::vector<std::uint8_t> scratch;
   std::size_t i = 0;
   while (i < count) {
     const std::size_t at = i * clusterBytes;
@@ -132,7 +132,7 @@ void AssembleClusters(DumpReader& reader, const PageGeometry& geometry,
       next = DataPositionAfter(next, ClusterSize);
       ++end;
     }
-    CopyDataBytes(reader, position, bytes.subspan(at, (end - i) * clusterBytes), scratch);
+    CopyDataBytes(reader, position, bytes.subspan(at, (end - i) * clusterBytes));
     for (; i < end; ++i) {
       Notify(progress.step);
     }

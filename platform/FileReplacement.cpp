@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -52,10 +53,16 @@ int CreateTemporary(int folder, std::string& name, const std::string& shownPath)
   throw IoError("Cannot create file", EEXIST, shownPath);
 }
 
+// Files are written in pieces of this size. One write of megabytes lets the kernel fill the page
+// cache with large folios, whose allocation after other work can cost compaction: extracting a
+// hundred megabytes that way took twice as long as in pieces.
+constexpr std::size_t WritePieceSize = 64 * 1024;
+
 void WriteAll(int file, std::span<const std::uint8_t> bytes, const std::string& shownPath) {
   std::size_t written = 0;
   while (written < bytes.size()) {
-    const ssize_t result = ::write(file, bytes.data() + written, bytes.size() - written);
+    const std::size_t piece = std::min(bytes.size() - written, WritePieceSize);
+    const ssize_t result = ::write(file, bytes.data() + written, piece);
     if (result < 0) {
       if (errno == EINTR) {
         continue;

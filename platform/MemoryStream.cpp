@@ -50,12 +50,16 @@ void MemoryStream::WriteAt(std::int64_t offset, const void* buffer, std::size_t 
   const auto start = static_cast<std::size_t>(std::max<std::int64_t>(0, offset));
   const std::size_t end = start + count;
   if (end > bytes_.size()) {
-    bytes_.resize(end);
+    bytes_.resize(end, 0);
   }
   std::memcpy(bytes_.data() + start, buffer, count);
 }
 
 void MemoryStream::SetSize(std::int64_t size) {
+  bytes_.resize(static_cast<std::size_t>(size), 0);
+}
+
+void MemoryStream::SetSizeToOverwrite(std::int64_t size) {
   bytes_.resize(static_cast<std::size_t>(size));
 }
 

@@ -2,9 +2,33 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
+
+// An allocator whose elements resize() leaves unset unless it is given a value, so a buffer
+// sized to be overwritten whole is not zero-filled first.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <typename U>
+  explicit UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+
+  template <typename U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
 
 // A growable byte buffer with a current position: the buffer behind the hex view and the
 // source of every extracted file.
@@ -37,6 +61,9 @@ class MemoryStream {
 
   // Sets the size; a larger size fills with zeros. The position is kept.
   void SetSize(std::int64_t size);
+  // Sets the size for a writer that then fills every byte through WritableBytes: the bytes the
+  // stream gains are left unset, not zero-filled. The position is kept.
+  void SetSizeToOverwrite(std::int64_t size);
 
   // Empties the stream and sets the position to 0.
   void Clear();
@@ -46,10 +73,11 @@ class MemoryStream {
   void SaveToFile(const std::string& path) const;
 
   std::span<const std::uint8_t> Bytes() const { return bytes_; }
-  // The bytes to fill in place, each at its own offset, after SetSize has sized the stream.
+  // The bytes to fill in place, each at its own offset, after SetSize or SetSizeToOverwrite has
+  // sized the stream.
   std::span<std::uint8_t> WritableBytes() { return bytes_; }
 
  private:
-  std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>> bytes_;
   std::int64_t position_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,22 @@ TEST(MemoryStream, WritePastTheEndFillsTheGapWithZeros) {
   stream.Write(std::vector<std::uint8_t>{9});
   EXPECT_EQ(Contents(stream), (std::vector<std::uint8_t>{1, 2, 0, 0, 0, 9}));
   EXPECT_EQ(stream.Position(), 6);
+}
+
+TEST(MemoryStream, GrowingFillsWithZerosEvenWhereEarlierBytesStood) {
+  // A cleared stream keeps its memory; what grows into it must still read as zeros, unless it
+  // was sized to be overwritten.
+  MemoryStream stream;
+  stream.SetSizeToOverwrite(8);
+  std::fill(stream.WritableBytes().begin(), stream.WritableBytes().end(), std::uint8_t{0xFF});
+  stream.Clear();
+  stream.SetSize(3);
+  EXPECT_EQ(Contents(stream), (std::vector<std::uint8_t>{0, 0, 0}));
+  stream.WriteAt(6, std::vector<std::uint8_t>{9});
+  EXPECT_EQ(Contents(stream), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 9}));
+  stream.Seek(8);
+  stream.Write(std::vector<std::uint8_t>{5});
+  EXPECT_EQ(Contents(stream), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 9, 0, 5}));
 }
 
 TEST(MemoryStream, WriteAtLeavesThePositionWhereItWas) {
