@@ -134,6 +134,11 @@ void ScanAllocationTable(DumpReader& reader, const PageGeometry& geometry, std::
 void NameListEntries(DumpReader& reader, std::vector<DumpEntry>& entries) {
   // Each name needs only the head of its entry: read just those bytes, past the read-ahead.
   std::array<std::uint8_t, NamingHeadSize> head{};
+  // Heads lie all over the dump: on a cold cache, ask for all of them at once, so the disk
+  // serves them together rather than one after the other.
+  for (const DumpEntry& entry : entries) {
+    reader.WillRead(entry.fileOffset, NamingHeadSize);
+  }
   for (DumpEntry& entry : entries) {
     reader.ReadAt(entry.fileOffset, head);
     entry.name = NameForContent(head, entry.position);

@@ -52,6 +52,9 @@ class DumpReader {
                   std::span<std::uint8_t>(readBuffer_).first(std::min(count, ReadBufferSize)));
   }
 
+  // Advice that count bytes at offset will be read soon (see DumpFile::WillRead).
+  void WillRead(std::int64_t offset, std::int64_t count) const { file_.WillRead(offset, count); }
+
   std::span<const std::uint8_t> ReadBuffer() const { return readBuffer_; }
 
  private:

@@ -127,6 +127,12 @@ std::size_t DumpFile::ReadAt(void* buffer, std::size_t count, std::int64_t offse
   return ReadThrough(buffer, count, offset);
 }
 
+void DumpFile::WillRead(std::int64_t offset, std::int64_t count) const {
+  if (file_ >= 0 && offset >= 0 && count > 0) {
+    ::posix_fadvise(file_, offset, count, POSIX_FADV_WILLNEED);
+  }
+}
+
 void DumpFile::RequireOpen(const char* operation) const {
   if (file_ < 0) {
     throw IoError(std::string(operation) + " a file that is not open", EBADF, path_);

@@ -11,7 +11,10 @@
 // expects. Reads are served from a read-ahead buffer filled with pread, so many small reads of
 // neighbouring pages cost one system call; every read returns exactly the bytes of the file.
 // A read that continues where the buffer ended fills it whole; one that jumps elsewhere fills
-// only a small window, so scattered small reads do not drag in a megabyte each.
+// a 64 KiB window, so scattered small reads do not drag in a megabyte each. The window is wide
+// enough that the allocation table's reads for one file after another mostly land in it: few
+// of them reach the system between the reads of file data, which it then sees as one sequence
+// and reads ahead of, on a cold cache too.
 // Every failure throws IoError with the path.
 class DumpFile {
  public:
@@ -43,6 +46,9 @@ class DumpFile {
   // position stays where it is. Returns how many were read (fewer at the end of the file).
   std::size_t ReadAt(void* buffer, std::size_t count, std::int64_t offset);
   bool Eof() const { return position_ >= Size(); }
+  // Tells the system that count bytes at offset will be read soon, so it starts reading them
+  // from the disk now, in large requests and alongside other work. Only advice: nothing fails.
+  void WillRead(std::int64_t offset, std::int64_t count) const;
 
  private:
   void RequireOpen(const char* operation) const;
@@ -50,7 +56,7 @@ class DumpFile {
   void FillReadAhead(std::int64_t offset, std::size_t length);
 
   static constexpr std::size_t kReadAheadSize = 1 << 20;
-  static constexpr std::size_t kScatteredReadSize = 16 << 10;
+  static constexpr std::size_t kScatteredReadSize = 64 << 10;
 
   int file_ = -1;
   std::string path_;
