@@ -17,3 +17,15 @@ std::size_t DumpReader::ReadAt(std::int64_t offset, std::span<std::uint8_t> buff
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(delivered), buffer.end(), std::uint8_t{0});
   return delivered;
 }
+
+std::size_t DumpReader::ReadPiecesAt(std::int64_t offset,
+                                     std::span<const std::span<std::uint8_t>> pieces) {
+  const std::size_t delivered = file_.ReadPiecesAt(pieces, offset);
+  std::size_t skip = delivered;
+  for (const std::span<std::uint8_t> piece : pieces) {
+    const std::size_t kept = std::min(skip, piece.size());
+    std::fill(piece.begin() + static_cast<std::ptrdiff_t>(kept), piece.end(), std::uint8_t{0});
+    skip -= kept;
+  }
+  return delivered;
+}

@@ -44,6 +44,11 @@ class DumpReader {
   // came from the dump.
   std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> buffer);
 
+  // Reads at offset into the pieces in turn, as one read of their summed size would fill them,
+  // leaving the position and the read-ahead alone; what the dump does not hold is set to zero.
+  // Returns how many bytes came from the dump.
+  std::size_t ReadPiecesAt(std::int64_t offset, std::span<const std::span<std::uint8_t>> pieces);
+
   // Reads count bytes (at most ReadBufferSize) at offset into ReadBuffer from its start, leaving
   // the position and the read-ahead alone; the part of the count the dump does not hold is set to
   // zero. Returns how many bytes came from the dump.

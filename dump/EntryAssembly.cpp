@@ -1,6 +1,7 @@
 #include "EntryAssembly.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -39,10 +40,8 @@ void AppendFromBuffer(const DumpReader& reader, std::int64_t count, MemoryStream
 // steps over the spare run after them.
 constexpr std::int64_t AllocationDataSize = AllocationPageSize - AllocationSpareSize;
 
-// Pages read in one call when a run of clusters is copied out of the dump: a read buffer's worth,
-// small enough to stay in the processor's cache until it is copied on.
-constexpr std::int64_t PagesPerRead =
-    static_cast<std::int64_t>(DumpReader::ReadBufferSize) / AllocationPageSize;
+// Pages read in one call when a run of clusters is copied out of the dump.
+constexpr std::int64_t PagesPerRead = 256;
 
 // A file offset in a spare run delivers its first data byte at the next page's start.
 std::int64_t DataPosition(std::int64_t fileOffset) {
@@ -61,26 +60,31 @@ std::int64_t DataPositionAfter(std::int64_t fileOffset, std::int64_t count) {
 
 // Fills destination with the data bytes from file offset position on, page by page as a
 // page-wise read delivers them: the data run of each page, never its spare run, and zeros past
-// the end of the dump. Whole pages are read many at a time into the read buffer.
+// the end of the dump. Many pages are read in one call, each data run straight into place and
+// every spare run into one scrap buffer.
 void CopyDataBytes(DumpReader& reader, std::int64_t position, std::span<std::uint8_t> destination) {
+  std::array<std::uint8_t, AllocationSpareSize> spare{};
+  std::vector<std::span<std::uint8_t>> pieces;
+  pieces.reserve(2 * PagesPerRead);
   std::int64_t pageStart = DataPosition(position);
   std::int64_t inPage = pageStart % AllocationPageSize;
   pageStart -= inPage;
   std::size_t filled = 0;
   while (filled < destination.size()) {
-    const auto missing = static_cast<std::int64_t>(destination.size() - filled);
-    const std::int64_t pages =
-        std::min(PagesPerRead, (inPage + missing + AllocationDataSize - 1) / AllocationDataSize);
-    reader.ReadIntoBufferAt(pageStart, static_cast<std::size_t>(pages * AllocationPageSize));
-    const std::uint8_t* read = reader.ReadBuffer().data();
-    for (std::int64_t page = 0; page < pages && filled < destination.size(); ++page) {
-      const auto take = static_cast<std::size_t>(std::min<std::int64_t>(
-          AllocationDataSize - inPage, static_cast<std::int64_t>(destination.size() - filled)));
-      std::memcpy(destination.data() + filled, read + page * AllocationPageSize + inPage, take);
+    pieces.clear();
+    const std::int64_t readStart = pageStart + inPage;
+    for (std::int64_t page = 0; page < PagesPerRead && filled < destination.size(); ++page) {
+      const auto take = std::min(static_cast<std::size_t>(AllocationDataSize - inPage),
+                                 destination.size() - filled);
+      pieces.push_back(destination.subspan(filled, take));
       filled += take;
       inPage = 0;
+      pageStart += AllocationPageSize;
+      if (filled < destination.size()) {
+        pieces.push_back(spare);
+      }
     }
-    pageStart += pages * AllocationPageSize;
+    reader.ReadPiecesAt(readStart, pieces);
   }
 }
 

@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "IoError.h"
 
@@ -125,6 +128,49 @@ std::size_t DumpFile::ReadAt(void* buffer, std::size_t count, std::int64_t offse
     throw IoError("Cannot read file", EINVAL, path_);
   }
   return ReadThrough(buffer, count, offset);
+}
+
+std::size_t DumpFile::ReadPiecesAt(std::span<const std::span<std::uint8_t>> pieces,
+                                   std::int64_t offset) {
+  RequireOpen("Cannot read");
+  if (offset < 0) {
+    throw IoError("Cannot read file", EINVAL, path_);
+  }
+  std::vector<iovec> vectors;
+  vectors.reserve(pieces.size());
+  for (const std::span<std::uint8_t> piece : pieces) {
+    if (!piece.empty()) {
+      vectors.push_back({piece.data(), piece.size()});
+    }
+  }
+  std::size_t done = 0;
+  std::size_t first = 0;  // the vector the next read starts in
+  while (first < vectors.size()) {
+    const auto count = static_cast<int>(std::min<std::size_t>(vectors.size() - first, IOV_MAX));
+    const ssize_t result =
+        ::preadv(file_, vectors.data() + first, count, offset + static_cast<std::int64_t>(done));
+    if (result < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw IoError("Cannot read file", errno, path_);
+    }
+    if (result == 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(result);
+    // Step over the vectors this read filled, and into the one it filled in part.
+    auto left = static_cast<std::size_t>(result);
+    while (first < vectors.size() && left >= vectors[first].iov_len) {
+      left -= vectors[first].iov_len;
+      ++first;
+    }
+    if (left > 0) {
+      vectors[first].iov_base = static_cast<std::uint8_t*>(vectors[first].iov_base) + left;
+      vectors[first].iov_len -= left;
+    }
+  }
+  return done;
 }
 
 void DumpFile::WillRead(std::int64_t offset, std::int64_t count) const {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "FileIdentity.h"
@@ -45,6 +46,10 @@ class DumpFile {
   // Reads up to count bytes at offset, straight from the file and past the read-ahead; the
   // position stays where it is. Returns how many were read (fewer at the end of the file).
   std::size_t ReadAt(void* buffer, std::size_t count, std::int64_t offset);
+  // Reads at offset into the pieces in turn, straight from the file as ReadAt does, as one read
+  // of their summed size would fill them: the bytes of the file go to where the caller wants
+  // them with no copy in between. Returns how many bytes were read (fewer at the end of the file).
+  std::size_t ReadPiecesAt(std::span<const std::span<std::uint8_t>> pieces, std::int64_t offset);
   bool Eof() const { return position_ >= Size(); }
   // Tells the system that count bytes at offset will be read soon, so it starts reading them
   // from the disk now, in large requests and alongside other work. Only advice: nothing fails.

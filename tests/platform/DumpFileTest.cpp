@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <vector>
 
 #include "IoError.h"
@@ -61,6 +64,35 @@ TEST(DumpFile, ScatteredReadsReturnTheFilesBytes) {
         << "at " << offset;
     EXPECT_EQ(file.Position(), offset + static_cast<std::int64_t>(got));
   }
+}
+
+TEST(DumpFile, ReadingIntoPiecesFillsThemAsOneRunOfTheFile) {
+  const std::vector<std::uint8_t> bytes = Pattern(10000);
+  DumpFile file(WriteFile("dump-pieces.bin", bytes));
+  // More pieces than one system call takes, some of them empty, in sizes that end the calls'
+  // reads inside a piece.
+  std::vector<std::uint8_t> target(9000, 0xEE);
+  std::vector<std::span<std::uint8_t>> pieces;
+  for (std::size_t at = 0, i = 0; at < target.size(); ++i) {
+    const std::size_t size = std::min<std::size_t>(i % 4, target.size() - at);
+    pieces.push_back(std::span(target).subspan(at, size));
+    at += size;
+  }
+  ASSERT_GT(pieces.size(), 4000u);
+  EXPECT_EQ(file.ReadPiecesAt(pieces, 500), target.size());
+  EXPECT_TRUE(std::equal(target.begin(), target.end(), bytes.begin() + 500));
+  EXPECT_EQ(file.Position(), 0);
+
+  // At the end of the file: fewer bytes, and the pieces past them untouched.
+  std::array<std::uint8_t, 4> first{};
+  std::array<std::uint8_t, 4> second{};
+  std::array<std::uint8_t, 4> third = {9, 9, 9, 9};
+  const std::array<std::span<std::uint8_t>, 3> last = {first, second, third};
+  EXPECT_EQ(file.ReadPiecesAt(last, 9994), 6u);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), bytes.begin() + 9994));
+  EXPECT_EQ(second[0], bytes[9998]);
+  EXPECT_EQ(second[1], bytes[9999]);
+  EXPECT_EQ(third, (std::array<std::uint8_t, 4>{9, 9, 9, 9}));
 }
 
 TEST(DumpFile, FailuresThrowWithThePath) {
