@@ -51,7 +51,6 @@ QString Ui(const char* utf8) {
 }
 
 constexpr int kListLineHeight = 13;
-constexpr int kProgressFrameMilliseconds = 33;
 
 // Where the window keeps what it remembers between runs (the user's settings folder).
 constexpr const char* kSettingsName = "md4-extrator";
@@ -246,6 +245,7 @@ void TForm1::CreateFileTab() {
           [this](const QModelIndex& index) { ListBox1Pressed(index.row()); });
 
   PB_ReadingCluster = MakeProgressBar(TabSheet2, 8, 212, 546, 17);
+  readingProgress_ = VisibleProgress(PB_ReadingCluster);
 
   QorHex1 = new TQorHex(TabSheet2);
   QorHex1->move(8, 232);
@@ -255,6 +255,7 @@ void TForm1::CreateFileTab() {
   CreateListing();
 
   Pb_ExtractProgress = MakeProgressBar(TabSheet2, 8, 509, 546, 17);
+  extractProgress_ = VisibleProgress(Pb_ExtractProgress);
 
   Btn_ExtractSelected = MakeButton(TabSheet2, "Extrarir Arquivo selecionado...", 560, 64, 161, 25);
   Btn_ExtractSelected->setEnabled(false);
@@ -453,13 +454,18 @@ EntryLoad TForm1::LoadSelectedEntry(bool reportBadBitmap) {
   MemoryStream& stream = *QorHex1->FStream();
   LoadProgress progress;
   progress.start = [this](std::size_t clusters) {
-    PB_ReadingCluster->setRange(0, static_cast<int>(std::min<std::size_t>(clusters, INT_MAX)));
-    PB_ReadingCluster->setValue(0);
+    readingProgress_.Start(static_cast<int>(std::min<std::size_t>(clusters, INT_MAX)));
   };
-  progress.step = [this] { AdvanceVisibly(PB_ReadingCluster); };
-  progress.finish = [this] { PB_ReadingCluster->setValue(0); };
+  progress.step = [this] { readingProgress_.Advance(); };
+  progress.finish = [this] { readingProgress_.Reset(); };
 
-  const EntryLoad load = Dump.LoadEntry(SelectedRow(), stream, progress);
+  EntryLoad load;
+  try {
+    load = Dump.LoadEntry(SelectedRow(), stream, progress);
+  } catch (...) {
+    readingProgress_.Show();  // where the load stopped
+    throw;
+  }
   if (load.refusal != LoadRefusal::None) {
     ShowMessage(RefusalMessage(load.refusal), MessageIcon::Error);
   }
@@ -489,23 +495,6 @@ void TForm1::ShowPreview(bool reportBadBitmap) {
       picture.scaled(Image1->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
 }
 
-// Advances a progress bar by one and repaints it when the filled part has grown by a pixel and
-// the last repaint is a frame old: a long load shows its progress some 30 times a second
-// without paying a repaint for every cluster of a file.
-void TForm1::AdvanceVisibly(QProgressBar* bar) {
-  const int span = std::max(1, bar->maximum() - bar->minimum());
-  const auto pixels = [bar, span](int value) {
-    return static_cast<long long>(value - bar->minimum()) * bar->width() / span;
-  };
-  const int before = bar->value();
-  bar->setValue(before + 1);
-  if (pixels(bar->value()) != pixels(before) &&
-      (!progressShown_.isValid() || progressShown_.hasExpired(kProgressFrameMilliseconds))) {
-    bar->repaint();
-    progressShown_.start();
-  }
-}
-
 // ---- Extraction ----
 
 void TForm1::Btn_ExtractSelectedClick() {
@@ -532,7 +521,7 @@ void TForm1::Btn_ExtractSelectedClick() {
                             Dump.DumpIdentity());
     const SavedFile saved = folder.SaveAs(chosen.filename().string(), *QorHex1->FStream());
     ShowMessage(Utf8ToWindows1252("Arquivo extraído com sucesso."), MessageIcon::Information);
-    Pb_ExtractProgress->setValue(0);
+    extractProgress_.Reset();
     if (saved.sidesteppedDump) {
       ShowWarningIfAny(KeptDumpMessage({saved.path}));
     }
@@ -553,8 +542,7 @@ void TForm1::Btn_ExtracttAllClick() {
     repaint();  // nothing of the closed dialog stays on the screen while the files are written
     const std::string folder = std::filesystem::path(*path).parent_path().string();
     const auto& entries = Dump.Entries();
-    Pb_ExtractProgress->setRange(0, static_cast<int>(entries.size()));
-    Pb_ExtractProgress->setValue(0);
+    extractProgress_.Start(static_cast<int>(entries.size()));
 
     const EntryLoader loadEntry = [this](std::size_t index) -> LoadedEntry {
       {
@@ -570,14 +558,20 @@ void TForm1::Btn_ExtracttAllClick() {
     };
     const ExtractionProgress progress = [this](std::size_t saved, std::size_t) {
       if (saved > 0) {
-        AdvanceVisibly(Pb_ExtractProgress);
+        extractProgress_.Advance();
       }
     };
-    const auto written =
-        ExtractAll(folder.empty() ? "." : folder, Dump.DumpIdentity(), entries, Dump.Kind(),
-                   Ckb_IgnoreDirStructure->isChecked(), loadEntry, progress);
+    std::vector<ExtractedFile> written;
+    try {
+      written = ExtractAll(folder.empty() ? "." : folder, Dump.DumpIdentity(), entries, Dump.Kind(),
+                           Ckb_IgnoreDirStructure->isChecked(), loadEntry, progress);
+    } catch (...) {
+      extractProgress_.Show();  // where the extraction stopped
+      throw;
+    }
+    extractProgress_.Show();
     ShowMessage(Utf8ToWindows1252("Arquivos extraídos com sucesso."), MessageIcon::Information);
-    Pb_ExtractProgress->setValue(0);
+    extractProgress_.Reset();
 
     std::vector<std::string> cutFiles;
     std::vector<std::string> keptDump;

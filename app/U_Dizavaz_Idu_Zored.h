@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -9,6 +8,7 @@
 
 #include "DumpImage.h"
 #include "Prompts.h"
+#include "VisibleProgress.h"
 
 class ListingWindow;
 class QCheckBox;
@@ -88,7 +88,6 @@ class TForm1 : public QWidget {
   EntryLoad LoadSelectedEntry(bool reportBadBitmap);
   void ListBox1Pressed(int row);
   int SelectedRow() const;
-  void AdvanceVisibly(QProgressBar* bar);
   void ShowMessage(const std::string& text, MessageIcon icon);
   void ShowWarningIfAny(const std::string& text);
   void OpenChosenDump(const std::string& path);
@@ -101,6 +100,7 @@ class TForm1 : public QWidget {
   DumpImage Dump;
   // The selected line when the mouse button last went down on the list.
   int rowBeforePress_ = -1;
-  // When a progress bar was last repainted.
-  QElapsedTimer progressShown_;
+  // The counts behind PB_ReadingCluster and Pb_ExtractProgress.
+  VisibleProgress readingProgress_;
+  VisibleProgress extractProgress_;
 };

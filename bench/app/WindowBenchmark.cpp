@@ -12,6 +12,8 @@
 #include <QTest>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -86,6 +88,30 @@ void BM_ExtractAllInTheWindow(benchmark::State& state) {
   state.counters["entries"] = window.Form().ListBox1->count();
 }
 
+// "Extrair Tudo..." on the dump named by MD4_BENCH_DUMP, such as the FAT32 volume that
+// scripts/bench-vs-mtools lays out; skipped when it names none.
+void BM_ExtractAllOfTheGivenDump(benchmark::State& state) {
+  const QString path = qEnvironmentVariable("MD4_BENCH_DUMP");
+  if (path.isEmpty()) {
+    state.SkipWithError("MD4_BENCH_DUMP names no dump");
+    return;
+  }
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  const SampleDumps::Bytes dump{std::istreambuf_iterator<char>(in), {}};
+  ShownWindow window(dump);
+  if (!window.Shown()) {
+    state.SkipWithError("the window was not shown");
+    return;
+  }
+  for (auto _ : state) {
+    window.prompts.saveAnswers.push_back(window.Output());
+    window.Form().Btn_ExtracttAllClick();
+    QApplication::processEvents();
+  }
+  state.counters["entries"] = window.Form().ListBox1->count();
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(dump.size()));
+}
+
 // The list index of the dump's largest entry.
 int LargestEntry(const std::string& dump) {
   DumpImage image;
@@ -121,6 +147,7 @@ void BM_ChooseTheLargestEntry(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ExtractAllInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ExtractAllOfTheGivenDump)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ChooseTheLargestEntry)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
