@@ -143,6 +143,29 @@ std::size_t DumpFile::ReadPiecesAt(std::span<const std::span<std::uint8_t>> piec
       vectors.push_back({piece.data(), piece.size()});
     }
   }
+  return ReadVectorsThrough(vectors, offset);
+}
+
+void DumpFile::WillRead(std::int64_t offset, std::int64_t count) const {
+  if (file_ >= 0 && offset >= 0 && count > 0) {
+    ::posix_fadvise(file_, offset, count, POSIX_FADV_WILLNEED);
+  }
+}
+
+void DumpFile::RequireOpen(const char* operation) const {
+  if (file_ < 0) {
+    throw IoError(std::string(operation) + " a file that is not open", EBADF, path_);
+  }
+}
+
+std::size_t DumpFile::ReadThrough(void* buffer, std::size_t count, std::int64_t offset) {
+  iovec vector{buffer, count};
+  return ReadVectorsThrough(std::span(&vector, 1), offset);
+}
+
+// Reads at offset into the vectors in turn until they are full or the file ends, calling again
+// after a read that stopped short; returns how many bytes were read. The vectors are used up.
+std::size_t DumpFile::ReadVectorsThrough(std::span<iovec> vectors, std::int64_t offset) {
   std::size_t done = 0;
   std::size_t first = 0;  // the vector the next read starts in
   while (first < vectors.size()) {
@@ -169,37 +192,6 @@ std::size_t DumpFile::ReadPiecesAt(std::span<const std::span<std::uint8_t>> piec
       vectors[first].iov_base = static_cast<std::uint8_t*>(vectors[first].iov_base) + left;
       vectors[first].iov_len -= left;
     }
-  }
-  return done;
-}
-
-void DumpFile::WillRead(std::int64_t offset, std::int64_t count) const {
-  if (file_ >= 0 && offset >= 0 && count > 0) {
-    ::posix_fadvise(file_, offset, count, POSIX_FADV_WILLNEED);
-  }
-}
-
-void DumpFile::RequireOpen(const char* operation) const {
-  if (file_ < 0) {
-    throw IoError(std::string(operation) + " a file that is not open", EBADF, path_);
-  }
-}
-
-std::size_t DumpFile::ReadThrough(void* buffer, std::size_t count, std::int64_t offset) {
-  auto* out = static_cast<std::uint8_t*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t result = ::pread(file_, out + done, count - done, offset + done);
-    if (result < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      throw IoError("Cannot read file", errno, path_);
-    }
-    if (result == 0) {
-      break;
-    }
-    done += static_cast<std::size_t>(result);
   }
   return done;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/uio.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -58,6 +60,7 @@ class DumpFile {
  private:
   void RequireOpen(const char* operation) const;
   std::size_t ReadThrough(void* buffer, std::size_t count, std::int64_t offset);
+  std::size_t ReadVectorsThrough(std::span<iovec> vectors, std::int64_t offset);
   void FillReadAhead(std::int64_t offset, std::size_t length);
 
   static constexpr std::size_t kReadAheadSize = 1 << 20;

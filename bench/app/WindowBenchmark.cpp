@@ -74,30 +74,8 @@ class ShownWindow {
   bool shown_ = false;
 };
 
-void BM_ExtractAllInTheWindow(benchmark::State& state) {
-  ShownWindow window(SampleDumps::MakeSampleFatDump());
-  if (!window.Shown()) {
-    state.SkipWithError("the window was not shown");
-    return;
-  }
-  for (auto _ : state) {
-    window.prompts.saveAnswers.push_back(window.Output());
-    window.Form().Btn_ExtracttAllClick();
-    QApplication::processEvents();
-  }
-  state.counters["entries"] = window.Form().ListBox1->count();
-}
-
-// "Extrair Tudo..." on the dump named by MD4_BENCH_DUMP, such as the FAT32 volume that
-// scripts/bench-vs-mtools lays out; skipped when it names none.
-void BM_ExtractAllOfTheGivenDump(benchmark::State& state) {
-  const QString path = qEnvironmentVariable("MD4_BENCH_DUMP");
-  if (path.isEmpty()) {
-    state.SkipWithError("MD4_BENCH_DUMP names no dump");
-    return;
-  }
-  std::ifstream in(path.toStdString(), std::ios::binary);
-  const SampleDumps::Bytes dump{std::istreambuf_iterator<char>(in), {}};
+// Clicks "Extrair Tudo..." once an iteration, in a window shown on dump.
+void ExtractAllInAWindow(benchmark::State& state, const SampleDumps::Bytes& dump) {
   ShownWindow window(dump);
   if (!window.Shown()) {
     state.SkipWithError("the window was not shown");
@@ -110,6 +88,22 @@ void BM_ExtractAllOfTheGivenDump(benchmark::State& state) {
   }
   state.counters["entries"] = window.Form().ListBox1->count();
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(dump.size()));
+}
+
+void BM_ExtractAllInTheWindow(benchmark::State& state) {
+  ExtractAllInAWindow(state, SampleDumps::MakeSampleFatDump());
+}
+
+// "Extrair Tudo..." on the dump named by MD4_BENCH_DUMP, such as the FAT32 volume that
+// scripts/bench-vs-mtools lays out; skipped when it names none.
+void BM_ExtractAllOfTheGivenDump(benchmark::State& state) {
+  const QString path = qEnvironmentVariable("MD4_BENCH_DUMP");
+  if (path.isEmpty()) {
+    state.SkipWithError("MD4_BENCH_DUMP names no dump");
+    return;
+  }
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  ExtractAllInAWindow(state, SampleDumps::Bytes{std::istreambuf_iterator<char>(in), {}});
 }
 
 // The list index of the dump's largest entry.
