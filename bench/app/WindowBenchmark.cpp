@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -95,16 +96,23 @@ void BM_ExtractAllInTheWindow(benchmark::State& state) {
 }
 
 // "Extrair Tudo..." on the dump named by MD4_BENCH_DUMP, such as the FAT32 volume that
-// scripts/bench-vs-mtools lays out; skipped when it names none.
-void BM_ExtractAllOfTheGivenDump(benchmark::State& state) {
-  const QString path = qEnvironmentVariable("MD4_BENCH_DUMP");
-  if (path.isEmpty()) {
-    state.SkipWithError("MD4_BENCH_DUMP names no dump");
-    return;
-  }
-  std::ifstream in(path.toStdString(), std::ios::binary);
+// scripts/bench-vs-mtools lays out. Registered only when the variable names a dump.
+void BM_ExtractAllOfTheGivenDump(benchmark::State& state, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   ExtractAllInAWindow(state, SampleDumps::Bytes{std::istreambuf_iterator<char>(in), {}});
 }
+
+const bool givenDumpRegistered = [] {
+  const char* path = std::getenv("MD4_BENCH_DUMP");
+  if (path != nullptr && *path != '\0') {
+    benchmark::RegisterBenchmark("BM_ExtractAllOfTheGivenDump", BM_ExtractAllOfTheGivenDump,
+                                 std::string(path))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+  }
+  return true;
+}();
 
 // The list index of the dump's largest entry.
 int LargestEntry(const std::string& dump) {
@@ -141,7 +149,6 @@ void BM_ChooseTheLargestEntry(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ExtractAllInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_ExtractAllOfTheGivenDump)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ChooseTheLargestEntry)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
