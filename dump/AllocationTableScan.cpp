@@ -26,7 +26,8 @@ void AppendChainEntry(const PageGeometry& geometry, std::uint32_t runStart,
   entries.push_back(std::move(entry));
 }
 
-// The masked table entry at offset, whose four bytes the caller knows the buffer holds.
+// The masked table entry at offset, whose four bytes the caller knows the buffer holds (the
+// scan takes only entries that lie whole in the bytes a read delivered).
 std::uint32_t TableEntryAt(std::span<const std::uint8_t> buffer, std::size_t offset) {
   const std::uint8_t* bytes = buffer.data() + offset;
   return (std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
@@ -70,14 +71,25 @@ std::vector<std::int64_t> ScanReads(std::int64_t firstRead) {
   return reads;
 }
 
+// The bytes a read delivered, as a span that never reaches past the buffer: every entry the scan
+// takes lies inside it.
+std::span<const std::uint8_t> DeliveredBytes(std::span<const std::uint8_t> buffer,
+                                             std::int64_t start, std::int64_t delivered) {
+  const auto from =
+      std::min(buffer.size(), static_cast<std::size_t>(std::max<std::int64_t>(start, 0)));
+  const auto count = std::min(buffer.size() - from,
+                              static_cast<std::size_t>(std::max<std::int64_t>(delivered, 0)));
+  return buffer.subspan(from, count);
+}
+
 // How many entries of a read are examined: those that start in its data part (dataPart bytes)
 // and lie whole within the delivered bytes.
-std::uint32_t EntriesToExamine(std::int64_t dataPart, std::int64_t delivered) {
+std::uint32_t EntriesToExamine(std::int64_t dataPart, std::span<const std::uint8_t> delivered) {
   if (dataPart <= 0) {
     return 0;
   }
   const std::int64_t starting = (dataPart + AllocationEntrySize - 1) / AllocationEntrySize;
-  const std::int64_t whole = delivered / AllocationEntrySize;
+  const auto whole = static_cast<std::int64_t>(delivered.size()) / AllocationEntrySize;
   return static_cast<std::uint32_t>(std::min(starting, whole));
 }
 
@@ -101,12 +113,12 @@ void ScanAllocationTable(DumpReader& reader, const PageGeometry& geometry, std::
       chunkDelivered = static_cast<std::int64_t>(
           reader.ReadIntoBufferAt(fatOffset + chunkStart, DumpReader::ReadBufferSize));
     }
-    const auto page = reader.ReadBuffer().subspan(static_cast<std::size_t>(readStart - chunkStart));
-    const std::int64_t delivered =
-        std::clamp<std::int64_t>(chunkDelivered - (readStart - chunkStart), 0, readSize);
+    const auto page = DeliveredBytes(
+        reader.ReadBuffer(), readStart - chunkStart,
+        std::clamp<std::int64_t>(chunkDelivered - (readStart - chunkStart), 0, readSize));
     readStart += readSize;
     // Only entries the dump holds are examined: a short dump adds no phantom entries.
-    const std::uint32_t count = EntriesToExamine(readSize - AllocationSpareSize, delivered);
+    const std::uint32_t count = EntriesToExamine(readSize - AllocationSpareSize, page);
     for (std::uint32_t block = 0; block < count; block += EntriesPerBlock) {
       const std::uint32_t blockEnd = std::min(count, block + EntriesPerBlock);
       if (blockEnd - block == EntriesPerBlock && !AnyRunEnds(page, block)) {

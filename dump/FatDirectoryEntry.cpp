@@ -81,10 +81,22 @@ std::uint16_t Word(EntryBytes entry, std::size_t at) {
   return static_cast<std::uint16_t>(entry[at] | entry[at + 1] << 8);
 }
 
-void CopyUnits(EntryBytes part, std::span<char16_t> units) {
+void CopyUnits(EntryBytes part, std::span<char16_t, kUnitsPerPart> units) {
   for (std::size_t i = 0; i < kUnitsPerPart; ++i) {
     units[i] = static_cast<char16_t>(Word(part, kLongNameUnitOffsets[i]));
   }
+}
+
+// Where part `ordinal` of a name of units.size() / kUnitsPerPart parts goes: part 1 holds the
+// first 13 units. Nothing for an ordinal the name has no place for.
+std::optional<std::span<char16_t, kUnitsPerPart>> PartUnits(std::span<char16_t> units,
+                                                            int ordinal) {
+  const auto parts = static_cast<int>(units.size() / kUnitsPerPart);
+  if (ordinal < 1 || ordinal > parts) {
+    return std::nullopt;
+  }
+  return units.subspan(static_cast<std::size_t>(ordinal - 1) * kUnitsPerPart)
+      .first<kUnitsPerPart>();
 }
 
 // The units up to the terminating 0x0000 as UTF-8.
@@ -195,22 +207,28 @@ void LongNameParts::Add(EntryBytes part) {
     // A new name starts; parts of an earlier one that never met their entry are dropped.
     Reset();
     started_ = true;
-    if (ordinal == 0 || ordinal > kMaxParts) {
+    if (ordinal < 1 || ordinal > kMaxParts) {
       broken_ = true;
       return;
     }
     units_.assign(static_cast<std::size_t>(ordinal) * kUnitsPerPart, char16_t{0xFFFF});
     checksum_ = part[13];
     expected_ = ordinal;
-  } else if (!started_ || broken_ || ordinal != expected_) {
+  } else if (!started_ || broken_ || expected_ < 1 || ordinal != expected_) {
+    // Only the part the name expects next belongs to it: a part after the name's first (ordinal
+    // 1), or numbered out of turn, breaks the name.
     started_ = true;
     broken_ = true;
     return;
   } else if (part[13] != checksum_) {
     mixedChecksums_ = true;
   }
-  CopyUnits(part, std::span(units_).subspan(static_cast<std::size_t>(ordinal - 1) * kUnitsPerPart,
-                                            kUnitsPerPart));
+  const auto slot = PartUnits(units_, ordinal);
+  if (!slot) {
+    broken_ = true;
+    return;
+  }
+  CopyUnits(part, *slot);
   --expected_;
 }
 
@@ -244,7 +262,7 @@ void DeletedLongNameParts::Add(EntryBytes part) {
   }
   checksum_ = part[13];
   std::vector<char16_t> units(kUnitsPerPart);
-  CopyUnits(part, units);
+  CopyUnits(part, std::span(units).first<kUnitsPerPart>());
   parts_.push_back(std::move(units));
 }
 

@@ -91,8 +91,26 @@ TEST(FatDirectoryEntry, LongNamesAreCheckedPartByPart) {
   std::vector<Entry> orphans = LongNameEntries(u"left behind by another name", 0x11);
   orphans.pop_back();  // never met its short entry
   orphans.insert(orphans.end(), good.begin(), good.end());
+  // A part numbered 0, or one more after the name's first part: parts the name has no place for.
+  const auto withPart = [&](std::uint8_t firstByte) {
+    std::vector<Entry> parts = good;
+    Entry extra = good.back();
+    extra[0] = firstByte;
+    parts.push_back(extra);
+    return parts;
+  };
+  std::vector<Entry> lastNumberedZero = good;
+  lastNumberedZero.front()[0] = 0x40;
+  std::vector<Entry> tooManyParts = good;
+  tooManyParts.front()[0] = 0x40 | 21;
   const Case cases[] = {
       {"whole", good, LongNameState::Valid},
+      {"a part numbered 0 after the whole name", withPart(0x20), LongNameState::Broken},
+      {"a part numbered 0 with the high bit", withPart(0x80), LongNameState::Broken},
+      {"a part numbered 1 again after the whole name", withPart(0x01), LongNameState::Broken},
+      {"a part numbered 31 after the whole name", withPart(0x1F), LongNameState::Broken},
+      {"a last part numbered 0", lastNumberedZero, LongNameState::Broken},
+      {"more parts than a name can have", tooManyParts, LongNameState::Broken},
       {"none", {}, LongNameState::None},
       {"a part missing", missing, LongNameState::Broken},
       {"parts out of order", swapped, LongNameState::Broken},

@@ -208,6 +208,18 @@ void BrokenLongNameChecksum(ScratchVolume& v) {
   v.Patch(entry - 32 + 13, wrong);
 }
 
+// After a whole long name (its one part numbered 1), a further part numbered 0, then the short
+// entry: a part the name has no place for.
+void LongNamePartNumberedZero(ScratchVolume& v) {
+  v.HostFile("A long name file.txt", "long\n");
+  v.Copy({"A long name file.txt"});
+  const std::int64_t entry = v.FindShortEntry(v.RootCluster(), "ALONGN~1TXT");
+  const std::uint8_t wholeName[] = {0x41};
+  const std::uint8_t numberedZero[] = {0x20};
+  v.Patch(entry - 64, wholeName);
+  v.Patch(entry - 32, numberedZero);
+}
+
 void GarbageInAFolder(ScratchVolume& v) {
   v.HostFile("pasta/a.txt", "a\n");
   v.Copy({"pasta"});
@@ -383,6 +395,10 @@ const VolumeCase kCases[] = {
      0},
     {"BrokenLongNameChecksum", BrokenLongNameChecksum, true, 3,
      "/ALONGN~1.TXT: the long name before this entry does not belong to it (its checksum differs)",
+     TheShortNameStands, 0},
+    {"LongNamePartNumberedZero", LongNamePartNumberedZero, true, 3,
+     "/ALONGN~1.TXT: the long name before this entry is incomplete or out of order; the short "
+     "name is used",
      TheShortNameStands, 0},
     {"GarbageInAFolder", GarbageInAFolder, true, 3,
      "/pasta/: entry 3 of the folder is no valid directory entry; read up to there",
