@@ -201,7 +201,7 @@ TEST_F(HexViewTest, FindKeepsTheLastSearchAndSaysWhatWasNotFound) {
 
 TEST_F(HexViewTest, CommandKeysTypeNothingWhileOtherControlKeysStillDo) {
   Load(std::vector<std::uint8_t>(8, 0x00));
-  InTextColumn = true;
+  cursorState.InTextColumn = true;
   int listings = 0;
   view.OnListing = [&listings](QObject*) { ++listings; };
   for (const Qt::Key key : {Qt::Key_G, Qt::Key_F, Qt::Key_L}) {
@@ -264,8 +264,8 @@ class HexViewMenuTest : public HexViewTest {
 
 TEST_F(HexViewMenuTest, TheRightButtonLeavesTheCursorWhereItIs) {
   Load(64);
-  CursorRow = 1;
-  CursorColumn = 1;
+  cursorState.CursorRow = 1;
+  cursorState.CursorColumn = 1;
   const std::size_t reportsBefore = reports.size();
   int downs = 0;
   view.OnMouseDown = [&downs](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
