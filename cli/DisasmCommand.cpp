@@ -73,7 +73,7 @@ CodeBytes FileBytes(const std::string& path) {
   code.size = file->Size();
   code.read = [file](std::int64_t position, std::uint8_t* window) {
     file->Seek(position);
-    return file->Read(window, InstructionBytes.size());
+    return file->Read(window, InstructionWindow::ByteCount);
   };
   return code;
 }
@@ -98,7 +98,7 @@ CodeBytes EntryBytes(const DisasmOptions& options) {
   code.size = stream->Size();
   code.read = [stream](std::int64_t position, std::uint8_t* window) {
     const auto bytes = stream->Bytes().subspan(static_cast<std::size_t>(position));
-    const std::size_t count = std::min(bytes.size(), InstructionBytes.size());
+    const std::size_t count = std::min(bytes.size(), InstructionWindow::ByteCount);
     std::copy_n(bytes.begin(), count, window);
     return count;
   };

@@ -4,11 +4,6 @@
 
 #include "QorSysLib.h"
 
-std::uint8_t CursorRow = 0;
-std::uint8_t CursorColumn = 0;
-bool HighNibble = true;
-bool InTextColumn = false;
-
 namespace {
 
 constexpr int BytesPerRow = HexLayout::BytesPerRow;
@@ -19,8 +14,14 @@ constexpr int LastColumn = HexLayout::LastColumn;
 
 }  // namespace
 
+HexCursorState& SharedCursor() {
+  static HexCursorState cursor;
+  return cursor;
+}
+
 std::int64_t HexCursor::Offset() const {
-  return std::int64_t{state_.TopRow} * BytesPerRow + CursorRow * BytesPerRow + CursorColumn;
+  return std::int64_t{state_.TopRow} * BytesPerRow + cursor_.CursorRow * BytesPerRow +
+         cursor_.CursorColumn;
 }
 
 void HexCursor::Reset() {
@@ -28,16 +29,16 @@ void HexCursor::Reset() {
   state_.TopRowMax =
       size < BytesPerScreen ? 0 : static_cast<std::int32_t>(size / BytesPerRow - LastRow);
   state_.TopRow = 0;
-  HighNibble = true;
-  CursorRow = 0;
-  CursorColumn = 0;
+  cursor_.HighNibble = true;
+  cursor_.CursorRow = 0;
+  cursor_.CursorColumn = 0;
 }
 
 // ---- Keys ----
 
 void HexCursor::KeyDown(std::uint16_t key) {
   if (MoveByKey(key)) {
-    HighNibble = true;
+    cursor_.HighNibble = true;
   }
   EndClamp();
 }
@@ -78,40 +79,40 @@ bool HexCursor::MoveByKey(std::uint16_t key) {
 }
 
 void HexCursor::MoveLeft() {
-  if (CursorColumn > 0) {
-    --CursorColumn;
-  } else if (CursorRow > 0) {
-    CursorColumn = LastColumn;
-    --CursorRow;
+  if (cursor_.CursorColumn > 0) {
+    --cursor_.CursorColumn;
+  } else if (cursor_.CursorRow > 0) {
+    cursor_.CursorColumn = LastColumn;
+    --cursor_.CursorRow;
   } else if (state_.TopRow != 0) {
-    CursorColumn = LastColumn;
+    cursor_.CursorColumn = LastColumn;
     SetTopRow(state_.TopRow - 1);
   }
 }
 
 void HexCursor::MoveUp() {
-  if (CursorRow > 0) {
-    --CursorRow;
+  if (cursor_.CursorRow > 0) {
+    --cursor_.CursorRow;
   } else if (state_.TopRow != state_.TopRowMin) {
     SetTopRow(state_.TopRow - 1);
   }
 }
 
 void HexCursor::MoveRight() {
-  if (CursorColumn < LastColumn) {
-    ++CursorColumn;
-  } else if (CursorRow < LastRow) {
-    CursorColumn = 0;
-    ++CursorRow;
+  if (cursor_.CursorColumn < LastColumn) {
+    ++cursor_.CursorColumn;
+  } else if (cursor_.CursorRow < LastRow) {
+    cursor_.CursorColumn = 0;
+    ++cursor_.CursorRow;
   } else if (state_.TopRow != state_.TopRowMax) {
     SetTopRow(state_.TopRow + 1);
-    CursorColumn = 0;
+    cursor_.CursorColumn = 0;
   }
 }
 
 void HexCursor::MoveDown() {
-  if (CursorRow < LastRow) {
-    ++CursorRow;
+  if (cursor_.CursorRow < LastRow) {
+    ++cursor_.CursorRow;
   } else if (state_.TopRow != state_.TopRowMax) {
     SetTopRow(state_.TopRow + 1);
   }
@@ -120,18 +121,18 @@ void HexCursor::MoveDown() {
 void HexCursor::EndClamp() {
   const std::int64_t size = stream_->Size();
   if (size == 0) {
-    CursorRow = 0;
-    CursorColumn = 0;
+    cursor_.CursorRow = 0;
+    cursor_.CursorColumn = 0;
     return;
   }
   // Back to the append position; never above the first byte of the screen, should the top row
   // lie past the data.
-  while (Offset() > size && (CursorRow > 0 || CursorColumn > 0)) {
-    if (CursorColumn == 0) {
-      CursorColumn = BytesPerRow;
-      --CursorRow;
+  while (Offset() > size && (cursor_.CursorRow > 0 || cursor_.CursorColumn > 0)) {
+    if (cursor_.CursorColumn == 0) {
+      cursor_.CursorColumn = BytesPerRow;
+      --cursor_.CursorRow;
     }
-    --CursorColumn;
+    --cursor_.CursorColumn;
   }
 }
 
@@ -139,11 +140,11 @@ void HexCursor::EndClamp() {
 
 bool HexCursor::TypeCharacter(char key) {
   GrowScrollRange();
-  const bool accepted = InTextColumn ? WriteTextCharacter(key) : WriteHexDigit(key);
+  const bool accepted = cursor_.InTextColumn ? WriteTextCharacter(key) : WriteHexDigit(key);
   if (!accepted) {
     return false;
   }
-  if (HighNibble || InTextColumn) {
+  if (cursor_.HighNibble || cursor_.InTextColumn) {
     AdvanceCursor();
   }
   return true;
@@ -152,13 +153,13 @@ bool HexCursor::TypeCharacter(char key) {
 // Lets the advance after a byte appended in the last cell of the last screen scroll onto the new
 // row. The scroll bar's own range is not told.
 void HexCursor::GrowScrollRange() {
-  if (HighNibble && !InTextColumn) {
+  if (cursor_.HighNibble && !cursor_.InTextColumn) {
     return;
   }
   // The position the last paint left: the cursor offset + 16, or the size if smaller.
   const std::int64_t position = stream_->Position();
   const std::int64_t lastScreenEnd = std::int64_t{state_.TopRowMax} * BytesPerRow + BytesPerScreen;
-  if (position == lastScreenEnd || (InTextColumn && position == lastScreenEnd - 1)) {
+  if (position == lastScreenEnd || (cursor_.InTextColumn && position == lastScreenEnd - 1)) {
     ++state_.TopRowMax;
   }
 }
@@ -185,12 +186,12 @@ bool HexCursor::WriteHexDigit(char key) {
   std::uint8_t byte = 0;
   stream_->Seek(offset);
   stream_->Read(&byte, 1);
-  if (HighNibble) {
+  if (cursor_.HighNibble) {
     byte = static_cast<std::uint8_t>(digit * 16 + byte % 16);
-    HighNibble = false;
+    cursor_.HighNibble = false;
   } else {
     byte = static_cast<std::uint8_t>((byte & 0xF0) + digit);
-    HighNibble = true;
+    cursor_.HighNibble = true;
   }
   stream_->Seek(offset);
   stream_->Write(&byte, 1);
@@ -198,12 +199,12 @@ bool HexCursor::WriteHexDigit(char key) {
 }
 
 void HexCursor::AdvanceCursor() {
-  if (CursorRow == LastRow && CursorColumn == LastColumn) {
+  if (cursor_.CursorRow == LastRow && cursor_.CursorColumn == LastColumn) {
     SetTopRow(state_.TopRow + 1);
-  } else if (CursorColumn == LastColumn) {
-    ++CursorRow;
+  } else if (cursor_.CursorColumn == LastColumn) {
+    ++cursor_.CursorRow;
   }
-  CursorColumn = (CursorColumn + 1) % BytesPerRow;
+  cursor_.CursorColumn = (cursor_.CursorColumn + 1) % BytesPerRow;
 }
 
 // ---- Mouse ----
@@ -213,15 +214,15 @@ bool HexCursor::MouseDown(int x, int y) {
   if (!hit) {
     return true;
   }
-  InTextColumn = hit->inTextColumn;
-  HighNibble = true;
+  cursor_.InTextColumn = hit->inTextColumn;
+  cursor_.HighNibble = true;
   const std::int64_t offset =
       hit->column + hit->row * BytesPerRow + std::int64_t{state_.TopRow} * BytesPerRow;
   if (offset > stream_->Size()) {
     return false;
   }
-  CursorColumn = static_cast<std::uint8_t>(hit->column);
-  CursorRow = static_cast<std::uint8_t>(hit->row);
+  cursor_.CursorColumn = static_cast<std::uint8_t>(hit->column);
+  cursor_.CursorRow = static_cast<std::uint8_t>(hit->row);
   return true;
 }
 
@@ -300,12 +301,12 @@ bool HexCursor::GotoOffset(std::int32_t target) {
   const std::int64_t start = std::int64_t{state_.TopRow} * BytesPerRow;
   std::int32_t topRow = state_.TopRow;
   if (start <= target && target <= start + BytesPerScreen - 1) {
-    CursorRow = static_cast<std::uint8_t>((target - start) / BytesPerRow);
+    cursor_.CursorRow = static_cast<std::uint8_t>((target - start) / BytesPerRow);
   } else {
     topRow = std::min(target / BytesPerRow, state_.TopRowMax);
-    CursorRow = static_cast<std::uint8_t>(target / BytesPerRow - topRow);
+    cursor_.CursorRow = static_cast<std::uint8_t>(target / BytesPerRow - topRow);
   }
-  CursorColumn = static_cast<std::uint8_t>(target % BytesPerRow);
+  cursor_.CursorColumn = static_cast<std::uint8_t>(target % BytesPerRow);
   SetTopRow(topRow);
   return true;
 }

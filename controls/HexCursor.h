@@ -12,13 +12,19 @@
 // end clamp, the scroll arithmetic, clicks on the cells, GotoOffset and the typing of bytes in
 // either column. The view paints after each of these; nothing here paints, beeps or fires events.
 
-// The cursor, one for the whole program and shared by every view. Its byte offset in the stream
-// is TopRow * 16 + CursorRow * 16 + CursorColumn.
-extern std::uint8_t CursorRow;
-extern std::uint8_t CursorColumn;
-// The next hexadecimal digit typed replaces the high nibble.
-extern bool HighNibble;
-extern bool InTextColumn;
+// Where the cursor stands on the screen and what the next key types. Its byte offset in the
+// stream is TopRow * 16 + CursorRow * 16 + CursorColumn. The program keeps one (SharedCursor),
+// shared by every view: a second view shows and moves the same cursor.
+struct HexCursorState {
+  std::uint8_t CursorRow = 0;
+  std::uint8_t CursorColumn = 0;
+  // The next hexadecimal digit typed replaces the high nibble.
+  bool HighNibble = true;
+  bool InTextColumn = false;
+};
+
+// The program's one cursor.
+HexCursorState& SharedCursor();
 
 // Scroll-bar codes handed to WMVScroll and OnScroll.
 enum TScrollCode : std::uint8_t {
@@ -82,7 +88,8 @@ struct HexViewState {
 
 class HexCursor {
  public:
-  HexCursor(HexViewState& state, MemoryStream& stream) : state_(state), stream_(&stream) {}
+  HexCursor(HexViewState& state, HexCursorState& cursor, MemoryStream& stream)
+      : state_(state), cursor_(cursor), stream_(&stream) {}
 
   MemoryStream& Stream() const { return *stream_; }
   // Works on another stream from now on; the cursor neither owns nor copies it.
@@ -140,5 +147,6 @@ class HexCursor {
   void AdvanceCursor();
 
   HexViewState& state_;
+  HexCursorState& cursor_;
   MemoryStream* stream_;
 };

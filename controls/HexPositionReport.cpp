@@ -46,26 +46,27 @@ std::string BinaryTextOf(std::int64_t value, TDisplayMode mode) {
   return PadZeros(BinText(Variant::Integer(VariantKind::Int64, value)), width);
 }
 
-TQorHexParams ReportPosition(MemoryStream& stream, std::int64_t offset, TDisplayMode mode,
-                             TDisassembler decoder) {
-  InstructionAddress = static_cast<std::int32_t>(offset);
+TQorHexParams ReportPosition(MemoryStream& stream, InstructionWindow& window, std::int64_t offset,
+                             TDisplayMode mode, TDisassembler decoder) {
+  window.InstructionAddress = static_cast<std::int32_t>(offset);
   // Past the end of the data the instruction window holds zeros.
-  InstructionBytes.fill(0);
+  window.InstructionBytes.fill(0);
   stream.Seek(offset);
-  stream.Read(InstructionBytes.data(), InstructionBytes.size());
+  stream.Read(window.InstructionBytes.data(), window.InstructionBytes.size());
 
   TQorHexParams params;
-  params.TargetAddress = TargetAddressOf(InstructionBytes, offset);
-  params.Value = LeadingValue(InstructionBytes, mode);
-  decoder(static_cast<std::int32_t>(offset), params.Disassembly);
+  params.TargetAddress = TargetAddressOf(window.InstructionBytes, offset);
+  params.Value = LeadingValue(window.InstructionBytes, mode);
+  decoder(window, static_cast<std::int32_t>(offset), params.Disassembly);
   params.BinaryText = BinaryTextOf(params.Value, mode);
   params.Offset = offset;
   return params;
 }
 
-std::int32_t NextInstructionOffset(std::int32_t offset, TDisassembler decoder) {
-  // InstructionBytes still holds what the last report loaded from this offset.
+std::int32_t NextInstructionOffset(InstructionWindow& window, std::int32_t offset,
+                                   TDisassembler decoder) {
+  // The window still holds what the last report loaded from this offset.
   std::string scratch;
-  decoder(offset, scratch);
-  return offset + InstructionLength;
+  decoder(window, offset, scratch);
+  return offset + window.InstructionLength;
 }

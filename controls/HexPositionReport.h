@@ -6,6 +6,7 @@
 
 #include "HexLayout.h"
 #include "MemoryStream.h"
+#include "QorM68000D.h"
 
 // The hex view's position report, apart from any widget: after every paint the view loads the
 // bytes at the cursor into the disassemblers' instruction window, decodes the instruction there
@@ -23,8 +24,9 @@ struct TQorHexParams {
   std::string Disassembly;
 };
 
-// A decoder of the instruction held in InstructionBytes (Disassemble68K, DisassembleZ80).
-using TDisassembler = void (*)(std::int32_t position, std::string& text);
+// A decoder of the instruction held in a window's InstructionBytes (Disassemble68K,
+// DisassembleZ80).
+using TDisassembler = void (*)(InstructionWindow& window, std::int32_t position, std::string& text);
 
 // The address operand of a 68000 jump, branch or address instruction whose first bytes are
 // bytes, at offset; 0 when the bytes are none of those.
@@ -32,12 +34,13 @@ std::int64_t TargetAddressOf(const std::array<std::uint8_t, 16>& bytes, std::int
 std::int64_t LeadingValue(const std::array<std::uint8_t, 16>& bytes, TDisplayMode mode);
 std::string BinaryTextOf(std::int64_t value, TDisplayMode mode);
 
-// Loads up to 16 bytes at offset into InstructionBytes (zeros past the data), sets
-// InstructionAddress, decodes with decoder and builds the report. The stream is left after the
-// bytes read.
-TQorHexParams ReportPosition(MemoryStream& stream, std::int64_t offset, TDisplayMode mode,
-                             TDisassembler decoder);
+// Loads up to 16 bytes at offset into the window's InstructionBytes (zeros past the data), sets
+// its InstructionAddress, decodes with decoder and builds the report. The stream is left after
+// the bytes read.
+TQorHexParams ReportPosition(MemoryStream& stream, InstructionWindow& window, std::int64_t offset,
+                             TDisplayMode mode, TDisassembler decoder);
 
 // Where instruction stepping goes from offset: past the instruction there, as decoder measures it
-// from the bytes the last report loaded.
-std::int32_t NextInstructionOffset(std::int32_t offset, TDisassembler decoder);
+// from the bytes the last report loaded into the window.
+std::int32_t NextInstructionOffset(InstructionWindow& window, std::int32_t offset,
+                                   TDisassembler decoder);

@@ -4,8 +4,6 @@
 #include <QActionGroup>
 #include <QKeyEvent>
 #include <QMenu>
-#include <exception>
-#include <functional>
 #include <limits>
 
 #include "OffsetText.h"
@@ -49,15 +47,6 @@ std::string Text(const char* utf8) {
   return Utf8ToWindows1252(utf8);
 }
 
-// Runs a command entered from the event loop: a failure ends it and is shown in an error box.
-void RunCommand(const std::function<void()>& command) {
-  try {
-    command();
-  } catch (const std::exception& error) {
-    CurrentPrompts().MessageBox(ApplicationTitle, error.what(), MessageIcon::Error);
-  }
-}
-
 }  // namespace
 
 HexViewCommands::HexViewCommands(TQorHex& view) : view_(view), menu_(new QMenu(&view)) {
@@ -66,14 +55,14 @@ HexViewCommands::HexViewCommands(TQorHex& view) : view_(view), menu_(new QMenu(&
   QAction* findNext = AddAction(FindNextCaption, QKeySequence(Qt::Key_F3));
   QAction* findPrevious = AddAction(FindPreviousCaption, QKeySequence(Qt::SHIFT | Qt::Key_F3));
   QAction* listing = AddAction(ListingCaption, QKeySequence(Qt::CTRL | Qt::Key_L));
-  QObject::connect(goTo, &QAction::triggered, &view_, [this] { RunCommand([this] { GoTo(); }); });
-  QObject::connect(find, &QAction::triggered, &view_, [this] { RunCommand([this] { Find(); }); });
+  QObject::connect(goTo, &QAction::triggered, &view_, [this] { RunHandled([this] { GoTo(); }); });
+  QObject::connect(find, &QAction::triggered, &view_, [this] { RunHandled([this] { Find(); }); });
   QObject::connect(findNext, &QAction::triggered, &view_,
-                   [this] { RunCommand([this] { FindNext(); }); });
+                   [this] { RunHandled([this] { FindNext(); }); });
   QObject::connect(findPrevious, &QAction::triggered, &view_,
-                   [this] { RunCommand([this] { FindPrevious(); }); });
+                   [this] { RunHandled([this] { FindPrevious(); }); });
   QObject::connect(listing, &QAction::triggered, &view_,
-                   [this] { RunCommand([this] { ShowListing(); }); });
+                   [this] { RunHandled([this] { ShowListing(); }); });
 
   menu_->addAction(goTo);
   menu_->addSeparator();

@@ -45,7 +45,6 @@ class TQorLabel : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void PropertyChanged();
   void RepaintIfEnabled();
 
   TAlignment alignment_ = taCenter;

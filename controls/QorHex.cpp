@@ -90,7 +90,13 @@ std::string CharactersOf(const QKeyEvent& event) {
 
 }  // namespace
 
-TQorHex::TQorHex(QWidget* owner) : QWidget(owner), Disassemblers{&Disassemble68K, &DisassembleZ80} {
+TQorHex::TQorHex(QWidget* owner) : TQorHex(SharedCursor(), SharedInstructionWindow(), owner) {}
+
+TQorHex::TQorHex(HexCursorState& cursor, InstructionWindow& window, QWidget* owner)
+    : QWidget(owner),
+      Disassemblers{&Disassemble68K, &DisassembleZ80},
+      cursorState_(cursor),
+      instructionWindow_(window) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   CaretVisible = true;
@@ -116,16 +122,15 @@ TQorHex::TQorHex(QWidget* owner) : QWidget(owner), Disassemblers{&Disassemble68K
 
   BackBuffer = QImage(PictureWidth, PictureHeight, QImage::Format_RGB32);
   ApplyBorderStyle();
-  HighNibble = true;
+  cursorState_.HighNibble = true;
   commands_ = std::make_unique<HexViewCommands>(*this);
 }
 
 TQorHex::~TQorHex() {
   BlinkTimer.stop();
-  CursorRow = 0;
-  CursorColumn = 0;
-  HighNibble = true;
-  InTextColumn = false;
+  // Any view going puts the cursor it shares back on row 0, column 0 of the hexadecimal column,
+  // a new byte begun.
+  cursorState_ = HexCursorState{};
 }
 
 std::int64_t TQorHex::CursorOffset() const {
@@ -223,15 +228,15 @@ void TQorHex::ComposePicture() {
   picture.palette = palette_;
   picture.displayMode = displayMode_;
   picture.topRow = TopRow;
-  picture.cursorRow = CursorRow;
-  picture.cursorColumn = CursorColumn;
-  picture.inTextColumn = InTextColumn;
-  picture.highNibble = HighNibble;
+  picture.cursorRow = cursorState_.CursorRow;
+  picture.cursorColumn = cursorState_.CursorColumn;
+  picture.inTextColumn = cursorState_.InTextColumn;
+  picture.highNibble = cursorState_.HighNibble;
   picture.caretVisible = CaretVisible;
   MemoryStream& stream = *FStream();
   painter_.Draw(BackBuffer, stream, picture);
-  TQorHexParams params =
-      ReportPosition(stream, CursorOffset(), displayMode_, SelectedDisassembler());
+  TQorHexParams params = ReportPosition(stream, instructionWindow_, CursorOffset(), displayMode_,
+                                        SelectedDisassembler());
   DoChangeOffsetPos(this, params);
   CurrentOffset = static_cast<std::int32_t>(CursorOffset());
 }
@@ -314,7 +319,7 @@ void TQorHex::KeyPress(char& key) {
     OnKeyPress(this, key);
   }
   if (key == CtrlD) {
-    GotoOffset(NextInstructionOffset(CurrentOffset, SelectedDisassembler()));
+    GotoOffset(NextInstructionOffset(instructionWindow_, CurrentOffset, SelectedDisassembler()));
     return;
   }
   if (!cursor_.TypeCharacter(key)) {

@@ -45,7 +45,11 @@ using TKeyPressEvent = std::function<void(QObject* sender, char& key)>;
 // fields (TopRow, CharTable, ...) are those of HexViewState.
 class TQorHex : public QWidget, public HexViewState {
  public:
+  // A view on the program's one cursor and instruction window, shared with every other view.
   explicit TQorHex(QWidget* owner = nullptr);
+  // A view on the given cursor and instruction window, which it shares with every view given
+  // the same ones; they must outlive it.
+  TQorHex(HexCursorState& cursor, InstructionWindow& window, QWidget* owner = nullptr);
   ~TQorHex() override;
   TQorHex(const TQorHex&) = delete;
   TQorHex& operator=(const TQorHex&) = delete;
@@ -73,6 +77,8 @@ class TQorHex : public QWidget, public HexViewState {
 
   // The cursor's byte offset in the stream.
   std::int64_t CursorOffset() const;
+  // The cursor this view shows and moves.
+  const HexCursorState& CursorState() const { return cursorState_; }
 
   // Properties.
   TQorBorderStyle BorderStyle() const { return borderStyle_; }
@@ -167,8 +173,10 @@ class TQorHex : public QWidget, public HexViewState {
   TDisplayMode displayMode_ = dmByte;
   TDebugMode debugMode_ = dm68K;
   HexPalette palette_;
+  HexCursorState& cursorState_;
+  InstructionWindow& instructionWindow_;
   std::unique_ptr<MemoryStream> ownStream_ = std::make_unique<MemoryStream>();
-  HexCursor cursor_{*this, *ownStream_};
+  HexCursor cursor_{*this, cursorState_, *ownStream_};
   HexPainter painter_{CharTable};
   QScrollBar* scrollBar_ = nullptr;
   int wheelRemainder_ = 0;

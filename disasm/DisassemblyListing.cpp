@@ -10,7 +10,7 @@
 namespace {
 
 struct CpuListing {
-  void (*decode)(std::int32_t position, std::string& text);
+  void (*decode)(InstructionWindow& window, std::int32_t position, std::string& text);
   std::size_t stepForZeroLength;
   std::size_t longestInstruction;  // in bytes; the bytes column is as wide as its hex text
 };
@@ -20,26 +20,6 @@ constexpr std::array<CpuListing, 2> CpuListings = {{
     {Disassemble68K, 2, 10},
     {DisassembleZ80, 1, 4},
 }};
-
-// Puts the instruction window back when the listing is done: the hex view steps with the bytes
-// its last paint loaded.
-class InstructionWindowKeeper {
- public:
-  InstructionWindowKeeper()
-      : bytes_(InstructionBytes), address_(InstructionAddress), length_(InstructionLength) {}
-  ~InstructionWindowKeeper() {
-    InstructionBytes = bytes_;
-    InstructionAddress = address_;
-    InstructionLength = length_;
-  }
-  InstructionWindowKeeper(const InstructionWindowKeeper&) = delete;
-  InstructionWindowKeeper& operator=(const InstructionWindowKeeper&) = delete;
-
- private:
-  std::array<std::uint8_t, 16> bytes_;
-  std::int32_t address_;
-  std::uint8_t length_;
-};
 
 // "OOOOOOOO  BB BB ...  text": the bytes padded to the column of the longest instruction. The
 // line is built in place, so its storage serves every line.
@@ -67,17 +47,21 @@ void ListInstructions(ListingCpu cpu, std::int64_t size, const ListingReader& re
                       const std::function<void(const ListingLine&)>& emit) {
   const CpuListing& listing = CpuListings[static_cast<std::size_t>(cpu)];
   const std::size_t bytesColumn = listing.longestInstruction * 3 - 1;
-  const InstructionWindowKeeper keeper;
+  // A window of the listing's own: the shared one keeps what the hex view's last paint loaded,
+  // which its next step decodes.
+  InstructionWindow window;
   ListingLine line;
   std::string text;
   for (std::int64_t written = 0; offset < size && (count < 0 || written < count); ++written) {
-    InstructionBytes.fill(0);  // past the end of the data the decoders see zeros
-    const std::size_t available = read(offset, InstructionBytes.data());
-    InstructionAddress = static_cast<std::int32_t>(offset);
-    listing.decode(static_cast<std::int32_t>(offset), text);
+    window.InstructionBytes.fill(0);  // past the end of the data the decoders see zeros
+    const std::size_t available = read(offset, window.InstructionBytes.data());
+    window.InstructionAddress = static_cast<std::int32_t>(offset);
+    listing.decode(window, static_cast<std::int32_t>(offset), text);
     line.offset = offset;
-    line.length = InstructionLength != 0 ? InstructionLength : listing.stepForZeroLength;
-    WriteLine(line, InstructionBytes.data(), std::min(line.length, available), bytesColumn, text);
+    line.length =
+        window.InstructionLength != 0 ? window.InstructionLength : listing.stepForZeroLength;
+    WriteLine(line, window.InstructionBytes.data(), std::min(line.length, available), bytesColumn,
+              text);
     emit(line);
     offset += static_cast<std::int64_t>(line.length);
   }
@@ -87,7 +71,7 @@ std::vector<ListingLine> ListInstructions(ListingCpu cpu, std::span<const std::u
                                           std::int64_t offset, std::int64_t count) {
   const ListingReader read = [bytes](std::int64_t position, std::uint8_t* window) {
     const auto rest = bytes.subspan(static_cast<std::size_t>(position));
-    const std::size_t copied = std::min(rest.size(), InstructionBytes.size());
+    const std::size_t copied = std::min(rest.size(), InstructionWindow::ByteCount);
     std::copy_n(rest.begin(), copied, window);
     return copied;
   };

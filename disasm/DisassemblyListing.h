@@ -25,8 +25,8 @@ using ListingReader = std::function<std::size_t(std::int64_t position, std::uint
 // Lines from offset on while it lies before size, count of them at most (a negative count runs
 // to the end), each handed to emit as it is made. An instruction of length 0 (a pattern the
 // decoder does not size) moves on by 2 bytes for the 68000 and by 1 for the Z80; bytes past the
-// end of the data decode as zeros. The disassemblers' instruction window, which the hex view
-// keeps for stepping, holds what it held before.
+// end of the data decode as zeros. The decoders work in an instruction window of the listing's
+// own, so the one the hex view keeps for stepping is left alone.
 void ListInstructions(ListingCpu cpu, std::int64_t size, const ListingReader& read,
                       std::int64_t offset, std::int64_t count,
                       const std::function<void(const ListingLine&)>& emit);

@@ -1,6 +1,7 @@
 // The unit's face: the instruction window shared with the Z80 decoder and the hex view, and the
-// calls that decode from it. Each is a thin wrapper over DecodeInstruction68K and the operand
-// texts, with the window variables and the read position as the state they read and set.
+// calls that decode from a window. Each is a thin wrapper over DecodeInstruction68K and the
+// operand texts, with the window's bytes, address, length and read position as the state they
+// read and set.
 
 #include "QorM68000D.h"
 
@@ -11,22 +12,14 @@
 #include "M68000Decoder.h"
 #include "M68000Operands.h"
 
-std::array<std::uint8_t, 16> InstructionBytes{};
-std::int32_t InstructionAddress = 0;
-std::uint8_t InstructionLength = 0;
-
 namespace {
 
-// Index in InstructionBytes of the next byte ReadWord, ReadLong and OperandText take; each call
-// of Disassemble68K leaves it after the last byte its text read.
-std::uint8_t ReadPosition = 0;
-
-// One read from the shared window at ReadPosition, which then follows the bytes it took.
+// One read from the window at its ReadPosition, which then follows the bytes it took.
 template <typename Read>
-auto ReadFromWindow(Read read) {
-  M68000Reader in(InstructionBytes, InstructionAddress, ReadPosition);
+auto ReadFromWindow(InstructionWindow& window, Read read) {
+  M68000Reader in(window.InstructionBytes, window.InstructionAddress, window.ReadPosition);
   auto value = read(in);
-  ReadPosition = in.Position();
+  window.ReadPosition = in.Position();
   return value;
 }
 
@@ -37,23 +30,29 @@ std::array<std::uint8_t, 2> OpcodeWindow(std::uint16_t op) {
 
 }  // namespace
 
-void Disassemble68K(std::int32_t position, std::string& text) {
-  DecodedInstruction decoded = DecodeInstruction68K(InstructionBytes, position, InstructionAddress);
-  ReadPosition = decoded.bytesRead;
-  InstructionLength = decoded.length;
+InstructionWindow& SharedInstructionWindow() {
+  static InstructionWindow window;
+  return window;
+}
+
+void Disassemble68K(InstructionWindow& window, std::int32_t position, std::string& text) {
+  DecodedInstruction decoded =
+      DecodeInstruction68K(window.InstructionBytes, position, window.InstructionAddress);
+  window.ReadPosition = decoded.bytesRead;
+  window.InstructionLength = decoded.length;
   text = std::move(decoded.text);
 }
 
-std::uint16_t ReadWord() {
-  return ReadFromWindow([](M68000Reader& in) { return in.Word(); });
+std::uint16_t ReadWord(InstructionWindow& window) {
+  return ReadFromWindow(window, [](M68000Reader& in) { return in.Word(); });
 }
 
-std::uint32_t ReadLong() {
-  return ReadFromWindow([](M68000Reader& in) { return in.Long(); });
+std::uint32_t ReadLong(InstructionWindow& window) {
+  return ReadFromWindow(window, [](M68000Reader& in) { return in.Long(); });
 }
 
-std::string OperandText(int size, int mode, int reg) {
-  return ReadFromWindow([=](M68000Reader& in) { return OperandText(in, size, mode, reg); });
+std::string OperandText(InstructionWindow& window, int size, int mode, int reg) {
+  return ReadFromWindow(window, [=](M68000Reader& in) { return OperandText(in, size, mode, reg); });
 }
 
 // The bytes an instruction's text reads follow from its opcode word alone, never from the values
@@ -69,6 +68,6 @@ std::uint8_t ExtensionBytes(int size, int mode, int reg) {
   return in.Position();
 }
 
-std::uint8_t ReadPosition68K() {
-  return ReadPosition;
+std::uint8_t ReadPosition68K(const InstructionWindow& window) {
+  return window.ReadPosition;
 }

@@ -9,8 +9,7 @@
 // caller may hand over fewer bytes than an instruction takes. No instruction takes more than 4.
 class Z80Reader {
  public:
-  explicit Z80Reader(std::span<const std::uint8_t> window, std::uint8_t position = 0)
-      : window_(window), position_(position) {}
+  explicit Z80Reader(std::span<const std::uint8_t> window) : window_(window) {}
 
   std::uint8_t Byte() {
     const std::uint8_t value = position_ < window_.size() ? window_[position_] : 0;
@@ -36,5 +35,5 @@ class Z80Reader {
 
  private:
   std::span<const std::uint8_t> window_;
-  std::uint8_t position_;
+  std::uint8_t position_ = 0;
 };

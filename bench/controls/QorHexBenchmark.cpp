@@ -74,7 +74,7 @@ void BM_TypeDigit(benchmark::State& state) {
   for (auto _ : state) {
     char digit = '5';
     view->KeyPress(digit);
-    if (HighNibble) {
+    if (view->CursorState().HighNibble) {
       view->GotoOffset(middle);
     }
   }

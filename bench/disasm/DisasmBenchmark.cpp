@@ -115,23 +115,24 @@ std::vector<std::uint8_t> Z80Code() {
   });
 }
 
-using Decoder = void (*)(std::int32_t, std::string&);
+using Decoder = void (*)(InstructionWindow&, std::int32_t, std::string&);
 
 void LinearDisassembly(benchmark::State& state, const std::vector<std::uint8_t>& buffer,
                        Decoder decode, std::size_t stepForZero) {
+  InstructionWindow& window = SharedInstructionWindow();
   std::string text;
   std::size_t instructions = 0;
   std::size_t allocationsBefore = allocations.load();
   for (auto _ : state) {
     for (std::size_t position = 0; position < buffer.size();) {
       const std::size_t count = std::min<std::size_t>(16, buffer.size() - position);
-      InstructionBytes.fill(0);
+      window.InstructionBytes.fill(0);
       std::copy_n(buffer.begin() + static_cast<std::ptrdiff_t>(position), count,
-                  InstructionBytes.begin());
-      InstructionAddress = static_cast<std::int32_t>(position);
-      decode(static_cast<std::int32_t>(position), text);
+                  window.InstructionBytes.begin());
+      window.InstructionAddress = static_cast<std::int32_t>(position);
+      decode(window, static_cast<std::int32_t>(position), text);
       benchmark::DoNotOptimize(text.data());
-      position += InstructionLength != 0 ? InstructionLength : stepForZero;
+      position += window.InstructionLength != 0 ? window.InstructionLength : stepForZero;
       ++instructions;
     }
   }

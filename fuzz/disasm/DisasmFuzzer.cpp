@@ -29,10 +29,11 @@ std::int32_t PositionFrom(const std::uint8_t* data, std::size_t size) {
   return static_cast<std::int32_t>(position);
 }
 
-void LoadWindow(const std::uint8_t* data, std::size_t size, std::int32_t position) {
-  InstructionBytes.fill(0);
-  std::copy_n(data, std::min<std::size_t>(size, InstructionBytes.size()), InstructionBytes.begin());
-  InstructionAddress = position;
+void LoadWindow(InstructionWindow& window, const std::uint8_t* data, std::size_t size,
+                std::int32_t position) {
+  window.InstructionBytes.fill(0);
+  std::copy_n(data, std::min(size, InstructionWindow::ByteCount), window.InstructionBytes.begin());
+  window.InstructionAddress = position;
 }
 
 }  // namespace
@@ -40,25 +41,26 @@ void LoadWindow(const std::uint8_t* data, std::size_t size, std::int32_t positio
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::int32_t position = PositionFrom(data, size);
   const std::span<const std::uint8_t> given(data, std::min<std::size_t>(size, 16));
+  InstructionWindow window;
   std::string text;
 
-  LoadWindow(data, size, position);
-  Disassemble68K(position, text);
+  LoadWindow(window, data, size, position);
+  Disassemble68K(window, position, text);
   Check(!text.empty() && text.size() <= 48);
-  Check(ReadPosition68K() <= 10);
+  Check(ReadPosition68K(window) <= 10);
   if (text == "Unknow Opcode" || text == "bad opcode")
-    Check(ReadPosition68K() == 2);
+    Check(ReadPosition68K(window) == 2);
   const DecodedInstruction decoded68K = DecodeInstruction68K(given, position);
-  Check(decoded68K.text == text && decoded68K.length == InstructionLength &&
-        decoded68K.bytesRead == ReadPosition68K());
+  Check(decoded68K.text == text && decoded68K.length == window.InstructionLength &&
+        decoded68K.bytesRead == ReadPosition68K(window));
 
-  LoadWindow(data, size, position);
-  DisassembleZ80(position, text);
+  LoadWindow(window, data, size, position);
+  DisassembleZ80(window, position, text);
   Check(!text.empty());
-  Check(InstructionLength == FetchPositionZ80() && InstructionLength >= 1 &&
-        InstructionLength <= 4);
+  Check(window.InstructionLength == FetchPositionZ80(window) && window.InstructionLength >= 1 &&
+        window.InstructionLength <= 4);
   const DecodedInstruction decodedZ80 = DecodeInstructionZ80(given, position);
-  Check(decodedZ80.text == text && decodedZ80.length == InstructionLength &&
-        decodedZ80.bytesRead == InstructionLength);
+  Check(decodedZ80.text == text && decodedZ80.length == window.InstructionLength &&
+        decodedZ80.bytesRead == window.InstructionLength);
   return 0;
 }

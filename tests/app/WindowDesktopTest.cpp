@@ -115,7 +115,7 @@ TEST_F(WindowTest, TabGoesFromTheListThroughTheFileTabToTheOpenButton) {
 TEST_F(WindowTest, ShortcutsClickTheirButtonsAndNeverTypeIntoTheHexView) {
   ShowAndActivate();
   ClickHexCell(0, 0, true);
-  ASSERT_TRUE(InTextColumn);
+  ASSERT_TRUE(form->QorHex1->CursorState().InTextColumn);
   QTest::keyClick(form->QorHex1, Qt::Key_S, Qt::ControlModifier);  // the button is disabled
   EXPECT_TRUE(StreamBytes(*form).empty());
   EXPECT_TRUE(prompts.saveDialogs.empty());
@@ -123,7 +123,7 @@ TEST_F(WindowTest, ShortcutsClickTheirButtonsAndNeverTypeIntoTheHexView) {
   Open(titanDump);
   ClickLine(1);
   ClickHexCell(0, 3, true);
-  ASSERT_TRUE(InTextColumn);
+  ASSERT_TRUE(form->QorHex1->CursorState().InTextColumn);
   const auto before = StreamBytes(*form);
   QTest::keyClick(form->QorHex1, Qt::Key_S, Qt::ControlModifier);
   QTest::keyClick(form->QorHex1, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);

@@ -7,11 +7,11 @@ TEST_F(HexCursorTest, TwoDigitsReplaceTheHighThenTheLowNibble) {
   Load(std::vector<std::uint8_t>(8, 0xFF));
   Type("4");
   EXPECT_EQ(Contents()[0], 0x4F);
-  EXPECT_FALSE(HighNibble);
+  EXPECT_FALSE(cursorState.HighNibble);
   EXPECT_EQ(cursor.Offset(), 0);
   Type("1");
   EXPECT_EQ(Contents()[0], 0x41);
-  EXPECT_TRUE(HighNibble);
+  EXPECT_TRUE(cursorState.HighNibble);
   EXPECT_EQ(cursor.Offset(), 1);
   Type("aB");  // lower and upper case digits alike
   EXPECT_EQ(Contents()[1], 0xAB);
@@ -24,12 +24,12 @@ TEST_F(HexCursorTest, RefusedCharacterWritesNothingAndLeavesTheCursor) {
   }
   EXPECT_EQ(Contents(), std::vector<std::uint8_t>(8, 0x00));
   EXPECT_EQ(cursor.Offset(), 0);
-  EXPECT_TRUE(HighNibble);
+  EXPECT_TRUE(cursorState.HighNibble);
 }
 
 TEST_F(HexCursorTest, TheCharacterColumnWritesTheCodeOfTheCharacterTyped) {
   Load(std::vector<std::uint8_t>(8, 0x00));
-  InTextColumn = true;
+  cursorState.InTextColumn = true;
   Type("A\b\r\x02");
   EXPECT_EQ(Contents(), (std::vector<std::uint8_t>{0x41, 0x08, 0x0D, 0x02, 0, 0, 0, 0}));
   EXPECT_EQ(cursor.Offset(), 4);
@@ -50,7 +50,7 @@ TEST_F(HexCursorTest, DigitsAtTheAppendPositionExtendTheStream) {
 TEST_F(HexCursorTest, TextTypedAtTheAppendPositionExtendsTheStream) {
   Load(3);
   GotoOffset(3);
-  InTextColumn = true;
+  cursorState.InTextColumn = true;
   Type("xy");
   EXPECT_EQ(Contents(), (std::vector<std::uint8_t>{0, 1, 2, 'x', 'y'}));
   EXPECT_EQ(cursor.Offset(), 5);
@@ -63,9 +63,9 @@ TEST_F(HexCursorTest, AppendingInTheLastCellGrowsTheScrollRange) {
     EXPECT_EQ(state.TopRowMax, 16);
     Press(VK_END);
     GotoOffset(511);
-    ASSERT_EQ(CursorRow, 15);
-    ASSERT_EQ(CursorColumn, 15);
-    InTextColumn = textColumn;
+    ASSERT_EQ(cursorState.CursorRow, 15);
+    ASSERT_EQ(cursorState.CursorColumn, 15);
+    cursorState.InTextColumn = textColumn;
     Type(textColumn ? "z" : "12");
     EXPECT_EQ(stream.Size(), 512) << textColumn;
     EXPECT_EQ(state.TopRowMax, 17) << textColumn;
@@ -92,8 +92,8 @@ TEST_F(HexCursorTest, TypingInTheLastCellOfAFullScreenWrapsToTheNextRow) {
   GotoOffset(255);
   Type("00");
   EXPECT_EQ(state.TopRow, 1);
-  EXPECT_EQ(CursorRow, 15);
-  EXPECT_EQ(CursorColumn, 0);
+  EXPECT_EQ(cursorState.CursorRow, 15);
+  EXPECT_EQ(cursorState.CursorColumn, 0);
   EXPECT_EQ(cursor.Offset(), 256);
 }
 

@@ -17,16 +17,6 @@
 // (stepping starts from it).
 class HexCursorTest : public ::testing::Test {
  protected:
-  HexCursorTest() { ResetSharedCursor(); }
-  ~HexCursorTest() override { ResetSharedCursor(); }
-
-  static void ResetSharedCursor() {
-    CursorRow = 0;
-    CursorColumn = 0;
-    HighNibble = true;
-    InTextColumn = false;
-  }
-
   // Fills the stream with size bytes (byte i holds i mod 256) and resets the view.
   void Load(std::size_t size) {
     std::vector<std::uint8_t> bytes(size);
@@ -49,7 +39,7 @@ class HexCursorTest : public ::testing::Test {
   }
 
   void Paint() {
-    reports.push_back(ReportPosition(stream, cursor.Offset(), displayMode, decoder));
+    reports.push_back(ReportPosition(stream, window, cursor.Offset(), displayMode, decoder));
     state.CurrentOffset = static_cast<std::int32_t>(cursor.Offset());
   }
 
@@ -89,8 +79,10 @@ class HexCursorTest : public ::testing::Test {
   }
 
   HexViewState state;
+  HexCursorState cursorState;
+  InstructionWindow window;
   MemoryStream stream;
-  HexCursor cursor{state, stream};
+  HexCursor cursor{state, cursorState, stream};
   TDisplayMode displayMode = dmByte;
   TDisassembler decoder = &Disassemble68K;
   std::vector<TQorHexParams> reports;

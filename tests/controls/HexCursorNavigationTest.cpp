@@ -28,12 +28,12 @@ TEST_P(HexCursorKeyTest, MovesTheCursorAndScrolls) {
   const KeyCase& c = GetParam();
   Load(c.size);
   cursor.SetTopRow(c.topRow);
-  CursorRow = static_cast<std::uint8_t>(c.row);
-  CursorColumn = static_cast<std::uint8_t>(c.column);
+  cursorState.CursorRow = static_cast<std::uint8_t>(c.row);
+  cursorState.CursorColumn = static_cast<std::uint8_t>(c.column);
   Press(c.key);
   EXPECT_EQ(state.TopRow, c.expectedTopRow);
-  EXPECT_EQ(CursorRow, c.expectedRow);
-  EXPECT_EQ(CursorColumn, c.expectedColumn);
+  EXPECT_EQ(cursorState.CursorRow, c.expectedRow);
+  EXPECT_EQ(cursorState.CursorColumn, c.expectedColumn);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,20 +61,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HexCursorTest, NavigationKeysStartANewByteLeavingAHalfTypedOneAsItIs) {
   Load(std::vector<std::uint8_t>(32, 0xFF));
   Type("4");
-  EXPECT_FALSE(HighNibble);
+  EXPECT_FALSE(cursorState.HighNibble);
   Press(VK_RIGHT);
-  EXPECT_TRUE(HighNibble);
+  EXPECT_TRUE(cursorState.HighNibble);
   EXPECT_EQ(Contents()[0], 0x4F);
   EXPECT_EQ(cursor.Offset(), 1);
 }
 
 TEST_F(HexCursorTest, TheEndClampKeepsAnEmptyStreamOnItsFirstCell) {
   Load(0);
-  CursorRow = 2;
-  CursorColumn = 7;
+  cursorState.CursorRow = 2;
+  cursorState.CursorColumn = 7;
   Press(VK_F5);
-  EXPECT_EQ(CursorRow, 0);
-  EXPECT_EQ(CursorColumn, 0);
+  EXPECT_EQ(cursorState.CursorRow, 0);
+  EXPECT_EQ(cursorState.CursorColumn, 0);
 }
 
 // A click at a point with 64 bytes shown from the first row and the cursor on row 1, column 1.
@@ -96,13 +96,13 @@ class HexCursorClickTest : public HexCursorTest, public ::testing::WithParamInte
 TEST_P(HexCursorClickTest, PutsTheCursorOnTheCellHit) {
   const ClickCase& c = GetParam();
   Load(64);
-  CursorRow = 1;
-  CursorColumn = 1;
-  InTextColumn = !c.inTextColumn;
+  cursorState.CursorRow = 1;
+  cursorState.CursorColumn = 1;
+  cursorState.InTextColumn = !c.inTextColumn;
   Click(c.x, c.y);
-  EXPECT_EQ(InTextColumn, c.inTextColumn);
-  EXPECT_EQ(CursorRow, c.row);
-  EXPECT_EQ(CursorColumn, c.column);
+  EXPECT_EQ(cursorState.InTextColumn, c.inTextColumn);
+  EXPECT_EQ(cursorState.CursorRow, c.row);
+  EXPECT_EQ(cursorState.CursorColumn, c.column);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,21 +117,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HexCursorTest, ClicksOutsideTheCellsSelectNothing) {
   Load(64);
-  CursorRow = 1;
-  CursorColumn = 1;
+  cursorState.CursorRow = 1;
+  cursorState.CursorColumn = 1;
   for (const int x : {0, 78, 530, 540}) {
     EXPECT_TRUE(cursor.MouseDown(x, 40)) << x;  // the view paints as for any click
     EXPECT_EQ(cursor.Offset(), 17) << x;
-    EXPECT_FALSE(InTextColumn) << x;
+    EXPECT_FALSE(cursorState.InTextColumn) << x;
   }
 }
 
 TEST_F(HexCursorTest, ClickBeyondTheDataChoosesTheColumnButLeavesTheCursor) {
   Load(20);
-  HighNibble = false;
+  cursorState.HighNibble = false;
   EXPECT_FALSE(cursor.MouseDown(400, 100));
-  EXPECT_TRUE(InTextColumn);
-  EXPECT_TRUE(HighNibble);
+  EXPECT_TRUE(cursorState.InTextColumn);
+  EXPECT_TRUE(cursorState.HighNibble);
   EXPECT_EQ(cursor.Offset(), 0);
 }
 
@@ -139,15 +139,15 @@ TEST_F(HexCursorTest, ClickBeyondTheDataChoosesTheColumnButLeavesTheCursor) {
 
 TEST_F(HexCursorTest, ScrollingToTheEndClampsTheCursorAndKeepsTheNibble) {
   Load(300);
-  CursorRow = 15;
-  CursorColumn = 15;
-  HighNibble = false;
+  cursorState.CursorRow = 15;
+  cursorState.CursorColumn = 15;
+  cursorState.HighNibble = false;
   Scroll(scBottom);
   EXPECT_EQ(state.TopRow, 3);
   EXPECT_EQ(cursor.Offset(), 300);
-  EXPECT_EQ(CursorRow, 15);
-  EXPECT_EQ(CursorColumn, 12);
-  EXPECT_FALSE(HighNibble);
+  EXPECT_EQ(cursorState.CursorRow, 15);
+  EXPECT_EQ(cursorState.CursorColumn, 12);
+  EXPECT_FALSE(cursorState.HighNibble);
 }
 
 TEST_F(HexCursorTest, StepsAreMultipliedByTheStepFactor) {
@@ -209,21 +209,21 @@ TEST_F(HexCursorTest, GotoOffsetScrollsOnlyWhenTheTargetIsOffTheScreen) {
   Load(300);
   EXPECT_TRUE(GotoOffset(290));
   EXPECT_EQ(state.TopRow, 3);
-  EXPECT_EQ(CursorRow, 15);
-  EXPECT_EQ(CursorColumn, 2);
+  EXPECT_EQ(cursorState.CursorRow, 15);
+  EXPECT_EQ(cursorState.CursorColumn, 2);
   EXPECT_TRUE(GotoOffset(60));  // on the screen: no scroll
   EXPECT_EQ(state.TopRow, 3);
-  EXPECT_EQ(CursorRow, 0);
-  EXPECT_EQ(CursorColumn, 12);
+  EXPECT_EQ(cursorState.CursorRow, 0);
+  EXPECT_EQ(cursorState.CursorColumn, 12);
   EXPECT_TRUE(GotoOffset(20));
   EXPECT_EQ(state.TopRow, 1);
-  EXPECT_EQ(CursorRow, 0);
+  EXPECT_EQ(cursorState.CursorRow, 0);
 }
 
 TEST_F(HexCursorTest, GotoOffsetBeyondTheDataKeepsTheCursor) {
   Load(300);
-  HighNibble = false;
-  InTextColumn = true;
+  cursorState.HighNibble = false;
+  cursorState.InTextColumn = true;
   EXPECT_TRUE(GotoOffset(300));  // the append position is accepted
   EXPECT_EQ(cursor.Offset(), 300);
   for (std::int32_t target : {301, -1}) {
@@ -231,8 +231,8 @@ TEST_F(HexCursorTest, GotoOffsetBeyondTheDataKeepsTheCursor) {
     EXPECT_EQ(cursor.Offset(), 300);
     EXPECT_EQ(state.CurrentOffset, target);  // stepping would start from the target
   }
-  EXPECT_FALSE(HighNibble);
-  EXPECT_TRUE(InTextColumn);
+  EXPECT_FALSE(cursorState.HighNibble);
+  EXPECT_TRUE(cursorState.InTextColumn);
 }
 
 }  // namespace

@@ -88,10 +88,10 @@ TEST_F(HexReportTest, ReportsTheLeadingValueAsTheDisplayModeGroups) {
 // A decoder that says where it ran and with what bytes, and claims a fixed length.
 std::uint8_t fakeLength = 2;
 std::vector<std::int32_t> fakePositions;
-void FakeDecoder(std::int32_t position, std::string& text) {
+void FakeDecoder(InstructionWindow& window, std::int32_t position, std::string& text) {
   fakePositions.push_back(position);
-  text = "at " + std::to_string(position) + ":" + std::to_string(InstructionBytes[0]);
-  InstructionLength = fakeLength;
+  text = "at " + std::to_string(position) + ":" + std::to_string(window.InstructionBytes[0]);
+  window.InstructionLength = fakeLength;
 }
 
 class HexFakeDecoderTest : public HexReportTest {
@@ -106,18 +106,18 @@ class HexFakeDecoderTest : public HexReportTest {
 TEST_F(HexFakeDecoderTest, TheDecoderSeesTheBytesAtTheCursor) {
   ShowBytesAt(0x40, {0x60, 0x02});
   EXPECT_EQ(reports.back().Disassembly, "at 64:96");
-  EXPECT_EQ(InstructionAddress, 0x40);
+  EXPECT_EQ(window.InstructionAddress, 0x40);
 }
 
 TEST_F(HexFakeDecoderTest, InstructionWindowHoldsZerosPastTheData) {
-  InstructionBytes.fill(0xEE);
+  window.InstructionBytes.fill(0xEE);
   Load({1, 2, 3, 4, 5});
   GotoOffset(2);
-  EXPECT_EQ(InstructionAddress, 2);
+  EXPECT_EQ(window.InstructionAddress, 2);
   const std::array<std::uint8_t, 16> expected = {3, 4, 5};
-  EXPECT_EQ(InstructionBytes, expected);
+  EXPECT_EQ(window.InstructionBytes, expected);
   GotoOffset(5);
-  EXPECT_EQ(InstructionBytes, (std::array<std::uint8_t, 16>{}));
+  EXPECT_EQ(window.InstructionBytes, (std::array<std::uint8_t, 16>{}));
 }
 
 TEST_F(HexFakeDecoderTest, TheReportLeavesTheStreamAfterTheBytesItRead) {
@@ -131,13 +131,13 @@ TEST_F(HexFakeDecoderTest, TheReportLeavesTheStreamAfterTheBytesItRead) {
 // Stepping decodes again at the offset of the last report, from the bytes that report loaded.
 TEST_F(HexFakeDecoderTest, SteppingGoesPastTheInstructionTheDecoderMeasures) {
   ShowBytesAt(0x20, {0x4E, 0x71});
-  InstructionBytes[0] = 0x99;  // what stepping decodes is the window as the report left it
+  window.InstructionBytes[0] = 0x99;  // what stepping decodes is the window as the report left it
   fakePositions.clear();
-  EXPECT_EQ(NextInstructionOffset(state.CurrentOffset, decoder), 0x22);
+  EXPECT_EQ(NextInstructionOffset(window, state.CurrentOffset, decoder), 0x22);
   EXPECT_EQ(fakePositions, std::vector<std::int32_t>{0x20});
-  EXPECT_EQ(InstructionBytes[0], 0x99);
+  EXPECT_EQ(window.InstructionBytes[0], 0x99);
   fakeLength = 0;
-  EXPECT_EQ(NextInstructionOffset(state.CurrentOffset, decoder), 0x20);
+  EXPECT_EQ(NextInstructionOffset(window, state.CurrentOffset, decoder), 0x20);
 }
 
 }  // namespace

@@ -62,7 +62,9 @@ class HexViewTest : public ::testing::Test {
   }
 
   ScriptedPrompts prompts;
-  TQorHex view;
+  HexCursorState cursorState;
+  InstructionWindow instructionWindow;
+  TQorHex view{cursorState, instructionWindow};
   std::vector<TQorHexParams> reports;
 };
 

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -201,7 +202,7 @@ TEST_F(HexViewTest, FindKeepsTheLastSearchAndSaysWhatWasNotFound) {
 
 TEST_F(HexViewTest, CommandKeysTypeNothingWhileOtherControlKeysStillDo) {
   Load(std::vector<std::uint8_t>(8, 0x00));
-  InTextColumn = true;
+  cursorState.InTextColumn = true;
   int listings = 0;
   view.OnListing = [&listings](QObject*) { ++listings; };
   for (const Qt::Key key : {Qt::Key_G, Qt::Key_F, Qt::Key_L}) {
@@ -222,6 +223,17 @@ TEST_F(HexViewTest, CommandKeysTypeNothingWhileOtherControlKeysStillDo) {
   Press(Qt::Key_A, Qt::ControlModifier);
   Press(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);  // no command: still code 7
   EXPECT_EQ(Contents(), (std::vector<std::uint8_t>{0x01, 0x07, 0, 0, 0, 0, 0, 0}));
+}
+
+// A command that fails ends there, and its error's message reaches the error box as it stands:
+// a path names its letters beyond ASCII as the file system spells them.
+TEST_F(HexViewTest, ACommandsFailureShowsItsMessageInAnErrorBox) {
+  const std::string message = "/tmp/c\u00F3digo-\u00E7.bin: No such file or directory";
+  view.OnListing = [&message](QObject*) { throw std::runtime_error(message); };
+  Press(Qt::Key_L, Qt::ControlModifier);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Error);
+  EXPECT_EQ(prompts.messages[0].shownText, message);
 }
 
 TEST_F(HexViewTest, TheToolTipNamesTheShortcuts) {
@@ -264,8 +276,8 @@ class HexViewMenuTest : public HexViewTest {
 
 TEST_F(HexViewMenuTest, TheRightButtonLeavesTheCursorWhereItIs) {
   Load(64);
-  CursorRow = 1;
-  CursorColumn = 1;
+  cursorState.CursorRow = 1;
+  cursorState.CursorColumn = 1;
   const std::size_t reportsBefore = reports.size();
   int downs = 0;
   view.OnMouseDown = [&downs](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {

@@ -8,12 +8,12 @@ TEST_F(HexViewTest, TwoDigitsReplaceTheHighThenTheLowNibble) {
   Load(std::vector<std::uint8_t>(8, 0xFF));
   Type("4");
   EXPECT_EQ(Contents()[0], 0x4F);
-  EXPECT_FALSE(HighNibble);
+  EXPECT_FALSE(cursorState.HighNibble);
   EXPECT_EQ(view.CursorOffset(), 0);
   EXPECT_TRUE(AreaIsColor(view.BackBuffer, QRect(78 + 9, 0, 2, 17), clBlack));
   Type("1");
   EXPECT_EQ(Contents()[0], 0x41);
-  EXPECT_TRUE(HighNibble);
+  EXPECT_TRUE(cursorState.HighNibble);
   EXPECT_EQ(view.CursorOffset(), 1);
   Type("aB");  // lower and upper case digits alike
   EXPECT_EQ(Contents()[1], 0xAB);
@@ -34,7 +34,7 @@ TEST_F(HexViewTest, RefusedCharacterBeepsWithoutWritingOrPainting) {
 
 TEST_F(HexViewTest, TheCharacterColumnWritesTheCodeOfTheCharacterTyped) {
   Load(std::vector<std::uint8_t>(8, 0x00));
-  InTextColumn = true;
+  cursorState.InTextColumn = true;
   Type("A");
   Press(Qt::Key_Backspace);
   Press(Qt::Key_Return);
@@ -46,7 +46,7 @@ TEST_F(HexViewTest, TheCharacterColumnWritesTheCodeOfTheCharacterTyped) {
 
 TEST_F(HexViewTest, TypedTextIsStoredAsWindows1252) {
   Load(std::vector<std::uint8_t>(4, 0x00));
-  InTextColumn = true;
+  cursorState.InTextColumn = true;
   TypeText(QString::fromUtf8("\xE2\x82\xAC"));  // euro sign
   TypeText(QString::fromUtf8("\xC3\xA9"));      // e acute
   EXPECT_EQ(Contents()[0], 0x80);
@@ -55,7 +55,7 @@ TEST_F(HexViewTest, TypedTextIsStoredAsWindows1252) {
 
 TEST_F(HexViewTest, EditingKeysTypeNoCharacter) {
   Load(std::vector<std::uint8_t>(4, 0x00));
-  InTextColumn = true;
+  cursorState.InTextColumn = true;
   Press(Qt::Key_Delete);
   Press(Qt::Key_Insert);
   Press(Qt::Key_F2);
@@ -70,7 +70,7 @@ TEST_F(HexViewTest, AppendingInTheLastCellGrowsTheScrollRange) {
     Load(511);
     Press(Qt::Key_End);
     view.GotoOffset(511);
-    InTextColumn = textColumn;
+    cursorState.InTextColumn = textColumn;
     Type(textColumn ? "z" : "12");
     EXPECT_EQ(view.TopRow, 17) << textColumn;
     EXPECT_EQ(view.CursorOffset(), 512) << textColumn;

@@ -48,10 +48,10 @@ TEST_F(HexViewTest, KeysReachKeyDownAsVirtualKeysAndPaint) {
 
 TEST_F(HexViewTest, AKeyPastTheDataEndsOnTheAppendPosition) {
   Load(20);
-  CursorColumn = 8;
+  cursorState.CursorColumn = 8;
   Press(Qt::Key_Down);
-  EXPECT_EQ(CursorRow, 1);
-  EXPECT_EQ(CursorColumn, 4);
+  EXPECT_EQ(cursorState.CursorRow, 1);
+  EXPECT_EQ(cursorState.CursorColumn, 4);
   EXPECT_EQ(reports.back().Offset, 20);
 }
 
@@ -90,13 +90,13 @@ class HexViewClickTest : public HexViewTest, public ::testing::WithParamInterfac
 TEST_P(HexViewClickTest, PutsTheCursorOnTheCellHit) {
   const ClickCase& c = GetParam();
   Load(64);
-  CursorRow = 1;
-  CursorColumn = 1;
-  InTextColumn = !c.inTextColumn;
+  cursorState.CursorRow = 1;
+  cursorState.CursorColumn = 1;
+  cursorState.InTextColumn = !c.inTextColumn;
   QTest::mouseClick(&view, c.button, Qt::NoModifier, c.point);
-  EXPECT_EQ(InTextColumn, c.inTextColumn);
-  EXPECT_EQ(CursorRow, c.row);
-  EXPECT_EQ(CursorColumn, c.column);
+  EXPECT_EQ(cursorState.InTextColumn, c.inTextColumn);
+  EXPECT_EQ(cursorState.CursorRow, c.row);
+  EXPECT_EQ(cursorState.CursorColumn, c.column);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HexViewTest, ClickOnTheColumnsStartsANewByteAndFocusesTheView) {
   Load(64);
   Type("7");
-  EXPECT_FALSE(HighNibble);
+  EXPECT_FALSE(cursorState.HighNibble);
   int clicks = 0;
   std::vector<QPoint> downs;
   view.OnClick = [&clicks](QObject*) { ++clicks; };
@@ -117,7 +117,7 @@ TEST_F(HexViewTest, ClickOnTheColumnsStartsANewByteAndFocusesTheView) {
     downs.emplace_back(x, y);
   };
   QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(120, 30));
-  EXPECT_TRUE(HighNibble);
+  EXPECT_TRUE(cursorState.HighNibble);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(downs, std::vector<QPoint>{QPoint(120, 30)});
   EXPECT_TRUE(view.hasFocus());
@@ -130,7 +130,7 @@ TEST_F(HexViewTest, ClickBeyondTheDataDoesNotPaintButTheColumnShowsLater) {
   view.OnClick = nullptr;
   view.MouseDown(Qt::LeftButton, Qt::NoModifier, 400, 100);
   EXPECT_EQ(reports.size(), before);
-  EXPECT_TRUE(InTextColumn);
+  EXPECT_TRUE(cursorState.InTextColumn);
   EXPECT_EQ(view.CursorOffset(), 0);
   view.MouseDown(Qt::LeftButton, Qt::NoModifier, 10, 10);  // outside the cells: only a paint
   EXPECT_EQ(reports.size(), before + 1);

@@ -8,7 +8,7 @@
 namespace {
 
 TEST_F(HexViewTest, StartsWithTheDefaultsOfTheProperties) {
-  TQorHex fresh;
+  TQorHex fresh{cursorState, instructionWindow};
   EXPECT_EQ(fresh.size(), QSize(546, 272));
   EXPECT_EQ(fresh.BackBuffer.size(), QSize(550, 272));
   EXPECT_EQ(fresh.BorderStyle(), bsNone);
@@ -134,8 +134,8 @@ TEST_F(HexViewTest, CursorMarksStandBeforeTheNextDigitAndUnderTheMirrorCell) {
   Load(64);
   view.GotoOffset(35);
   for (const CaretCase& c : cases) {
-    InTextColumn = c.inTextColumn;
-    HighNibble = c.highNibble;
+    cursorState.InTextColumn = c.inTextColumn;
+    cursorState.HighNibble = c.highNibble;
     view.CaretVisible = true;
     view.Paint();
     EXPECT_TRUE(AreaIsColor(view.BackBuffer, c.bar, clBlack)) << c.name;
@@ -189,15 +189,15 @@ TEST_F(HexViewTest, PaintLeavesTheStreamSixteenBytesPastTheCursorOrAtTheEnd) {
 TEST_F(HexViewTest, ResetViewGoesBackToTheStartButKeepsTheColumn) {
   Load(600);
   view.GotoOffset(500);
-  InTextColumn = true;
-  HighNibble = false;
+  cursorState.InTextColumn = true;
+  cursorState.HighNibble = false;
   view.FStream()->SetSize(100);
   EXPECT_TRUE(view.ResetView());
   EXPECT_EQ(view.TopRow, 0);
   EXPECT_EQ(view.TopRowMax, 0);
   EXPECT_EQ(view.CursorOffset(), 0);
-  EXPECT_TRUE(HighNibble);
-  EXPECT_TRUE(InTextColumn);
+  EXPECT_TRUE(cursorState.HighNibble);
+  EXPECT_TRUE(cursorState.InTextColumn);
   EXPECT_EQ(reports.back().Offset, 0);
 }
 
@@ -253,7 +253,7 @@ TEST_F(HexViewTest, AReplacedStreamIsShownButNeverFreedByTheView) {
   MemoryStream own;
   own.Write(std::vector<std::uint8_t>(300, 0x11));
   {
-    TQorHex other;
+    TQorHex other{cursorState, instructionWindow};
     other.BlinkTimer.stop();
     other.SetFStream(&own);
     other.ResetView();
@@ -264,17 +264,17 @@ TEST_F(HexViewTest, AReplacedStreamIsShownButNeverFreedByTheView) {
 
 TEST_F(HexViewTest, DestroyingAViewResetsTheSharedCursor) {
   {
-    TQorHex other;
+    TQorHex other{cursorState, instructionWindow};
     other.BlinkTimer.stop();
-    CursorRow = 3;
-    CursorColumn = 4;
-    HighNibble = false;
-    InTextColumn = true;
+    cursorState.CursorRow = 3;
+    cursorState.CursorColumn = 4;
+    cursorState.HighNibble = false;
+    cursorState.InTextColumn = true;
   }
-  EXPECT_EQ(CursorRow, 0);
-  EXPECT_EQ(CursorColumn, 0);
-  EXPECT_TRUE(HighNibble);
-  EXPECT_FALSE(InTextColumn);
+  EXPECT_EQ(cursorState.CursorRow, 0);
+  EXPECT_EQ(cursorState.CursorColumn, 0);
+  EXPECT_TRUE(cursorState.HighNibble);
+  EXPECT_FALSE(cursorState.InTextColumn);
 }
 
 TEST_F(HexViewTest, FailuresInsideAPaintAreSwallowedByResetViewAndShownForAKey) {

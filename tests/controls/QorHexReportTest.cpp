@@ -20,15 +20,15 @@ void ShowBytesAt(TQorHex& view, std::int32_t offset, const std::vector<std::uint
 // Decoders that say which one ran, where, and with what bytes.
 std::string lastDecoder;
 std::uint8_t fakeLength = 2;
-void Fake68K(std::int32_t position, std::string& text) {
+void Fake68K(InstructionWindow& window, std::int32_t position, std::string& text) {
   lastDecoder = "68K";
-  text = "68K@" + std::to_string(position) + ":" + std::to_string(InstructionBytes[0]);
-  InstructionLength = fakeLength;
+  text = "68K@" + std::to_string(position) + ":" + std::to_string(window.InstructionBytes[0]);
+  window.InstructionLength = fakeLength;
 }
-void FakeZ80(std::int32_t position, std::string& text) {
+void FakeZ80(InstructionWindow& window, std::int32_t position, std::string& text) {
   lastDecoder = "Z80";
   text = "Z80@" + std::to_string(position);
-  InstructionLength = fakeLength;
+  window.InstructionLength = fakeLength;
 }
 
 class HexViewDecoderTest : public HexViewTest {
@@ -57,7 +57,7 @@ TEST_F(HexViewDecoderTest, CtrlDStepsOverTheInstructionAtTheCursor) {
   EXPECT_EQ(view.CurrentOffset, 0x22);
   EXPECT_EQ(reports.back().Offset, 0x22);
   EXPECT_EQ(Contents(), before);
-  EXPECT_TRUE(HighNibble);
+  EXPECT_TRUE(cursorState.HighNibble);
 
   fakeLength = 6;
   view.SetDebugMode(dmZ80);
@@ -90,7 +90,7 @@ TEST_F(HexViewDecoderTest, CtrlDScrollsWhenTheNextInstructionIsOffTheScreen) {
   QTest::keyClick(&view, Qt::Key_D, Qt::ControlModifier);
   EXPECT_EQ(view.CursorOffset(), 0x103);
   EXPECT_EQ(view.TopRow, 0x10);
-  EXPECT_EQ(CursorRow, 0);
+  EXPECT_EQ(cursorState.CursorRow, 0);
 }
 
 TEST_F(HexViewTest, TheRealDecodersReportTextAndLength) {

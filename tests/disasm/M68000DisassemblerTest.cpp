@@ -20,13 +20,14 @@ struct Case {
 };
 
 void ExpectDecodes(const std::vector<Case>& cases) {
+  InstructionWindow window;
   for (const Case& c : cases) {
-    LoadWords(c.window, c.position);
-    const std::string text = Decode68K(c.position);
+    LoadWords(window, c.window, c.position);
+    const std::string text = Decode68K(window, c.position);
     SCOPED_TRACE(::testing::Message() << "window " << std::hex << c.window.front());
     EXPECT_EQ(text, c.text);
     if (c.length != AnyLength) {
-      EXPECT_EQ(InstructionLength, c.length);
+      EXPECT_EQ(window.InstructionLength, c.length);
     }
   }
 }
@@ -65,11 +66,12 @@ TEST(Disassemble68K, EdgeCasesOfTheOpcodeMap) {
 }
 
 TEST(Disassemble68K, TextIsCutToFortyEightCharacters) {
-  LoadWords({0x11F8, 0x1234, 0x5678});
-  EXPECT_EQ(Decode68K(0).size(), 48u);  // a move with two labels fills the limit exactly
+  InstructionWindow window;
+  LoadWords(window, {0x11F8, 0x1234, 0x5678});
+  EXPECT_EQ(Decode68K(window, 0).size(), 48u);  // a move with two labels fills the limit exactly
 
-  LoadWords({0x4CF8, 0xAAAA, 0x0000});
-  EXPECT_EQ(Decode68K(0), "movem.l (Offset_0x000000).w, D1/D3/D5/D7/A1/A3/A");
+  LoadWords(window, {0x4CF8, 0xAAAA, 0x0000});
+  EXPECT_EQ(Decode68K(window, 0), "movem.l (Offset_0x000000).w, D1/D3/D5/D7/A1/A3/A");
 }
 
 TEST(Disassemble68K, ExtensionWordsAreConsumedInOperandOrder) {
@@ -165,8 +167,9 @@ TEST(Disassemble68K, ConditionsAndBranches) {
 }
 
 TEST(Disassemble68K, BranchTargetsUseThePositionNotTheWindowAddress) {
-  LoadWords({0x6002}, 0x5000);
-  EXPECT_EQ(Decode68K(0x10), "bra.s   Offset_0x000014");
+  InstructionWindow window;
+  LoadWords(window, {0x6002}, 0x5000);
+  EXPECT_EQ(Decode68K(window, 0x10), "bra.s   Offset_0x000014");
 }
 
 TEST(Disassemble68K, ArithmeticAndLogicLines) {
@@ -203,18 +206,20 @@ TEST(Disassemble68K, ShiftsAndRotates) {
 }
 
 TEST(Disassemble68K, EachCallStartsAfresh) {
-  LoadWords({0x23FC, 0x1234, 0x5678, 0x00FF, 0x0000});
-  Decode68K(0);
-  EXPECT_EQ(ReadPosition68K(), 10);
-  LoadWords({0x4E75});
-  EXPECT_EQ(Decode68K(0), "rts");
-  EXPECT_EQ(ReadPosition68K(), 2);
-  EXPECT_EQ(InstructionLength, 2);
+  InstructionWindow window;
+  LoadWords(window, {0x23FC, 0x1234, 0x5678, 0x00FF, 0x0000});
+  Decode68K(window, 0);
+  EXPECT_EQ(ReadPosition68K(window), 10);
+  LoadWords(window, {0x4E75});
+  EXPECT_EQ(Decode68K(window, 0), "rts");
+  EXPECT_EQ(ReadPosition68K(window), 2);
+  EXPECT_EQ(window.InstructionLength, 2);
 }
 
 TEST(DecodeInstruction68K, DecodesAWindowOfItsOwnAndLeavesTheSharedOneAlone) {
-  LoadWords({0x4E71}, 0x7777);
-  Decode68K(0x7777);
+  InstructionWindow window;
+  LoadWords(window, {0x4E71}, 0x7777);
+  Decode68K(window, 0x7777);
   struct ExplicitCase {
     std::vector<std::uint8_t> window;
     std::int32_t address;
@@ -240,9 +245,9 @@ TEST(DecodeInstruction68K, DecodesAWindowOfItsOwnAndLeavesTheSharedOneAlone) {
     EXPECT_EQ(decoded.length, c.length) << c.text;
     EXPECT_EQ(decoded.bytesRead, c.bytesRead) << c.text;
   }
-  EXPECT_EQ(InstructionLength, 2);
-  EXPECT_EQ(ReadPosition68K(), 2);
-  EXPECT_EQ(InstructionAddress, 0x7777);
+  EXPECT_EQ(window.InstructionLength, 2);
+  EXPECT_EQ(ReadPosition68K(window), 2);
+  EXPECT_EQ(window.InstructionAddress, 0x7777);
 }
 
 }  // namespace

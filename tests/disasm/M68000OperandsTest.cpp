@@ -12,14 +12,15 @@ namespace {
 
 // Puts the extension words after a nop and decodes it, so that the next read starts at byte 2
 // exactly as it does for a real operand.
-void PrepareExtensionWords(const std::vector<std::uint16_t>& words, std::int32_t address) {
-  LoadWords({0x4E71}, address);
+void PrepareExtensionWords(InstructionWindow& window, const std::vector<std::uint16_t>& words,
+                           std::int32_t address) {
+  LoadWords(window, {0x4E71}, address);
   std::size_t index = 2;
   for (std::uint16_t word : words) {
-    InstructionBytes[index++] = static_cast<std::uint8_t>(word >> 8);
-    InstructionBytes[index++] = static_cast<std::uint8_t>(word & 0xFF);
+    window.InstructionBytes[index++] = static_cast<std::uint8_t>(word >> 8);
+    window.InstructionBytes[index++] = static_cast<std::uint8_t>(word & 0xFF);
   }
-  Decode68K(address);
+  Decode68K(window, address);
 }
 
 struct OperandCase {
@@ -31,6 +32,7 @@ struct OperandCase {
 };
 
 TEST(OperandText, EveryAddressingMode) {
+  InstructionWindow window;
   const std::vector<OperandCase> cases = {
       {0, 0, 3, {}, 0, "D3", 0},
       {0, 1, 4, {}, 0, "A4", 0},
@@ -61,24 +63,26 @@ TEST(OperandText, EveryAddressingMode) {
       {2, 7, 7, {0x1234}, 0, "", 0},
   };
   for (const OperandCase& c : cases) {
-    PrepareExtensionWords(c.extension, c.address);
-    EXPECT_EQ(OperandText(c.size, c.mode, c.reg), c.text);
-    EXPECT_EQ(ReadPosition68K(), 2 + c.bytesRead) << c.text;
+    PrepareExtensionWords(window, c.extension, c.address);
+    EXPECT_EQ(OperandText(window, c.size, c.mode, c.reg), c.text);
+    EXPECT_EQ(ReadPosition68K(window), 2 + c.bytesRead) << c.text;
   }
 }
 
 TEST(OperandText, ReadsFollowEachOther) {
-  PrepareExtensionWords({0x0010, 0x0020}, 0);
-  EXPECT_EQ(OperandText(1, 5, 0), "$0010(A0)");
-  EXPECT_EQ(OperandText(1, 5, 1), "$0020(A1)");
-  EXPECT_EQ(ReadPosition68K(), 6);
+  InstructionWindow window;
+  PrepareExtensionWords(window, {0x0010, 0x0020}, 0);
+  EXPECT_EQ(OperandText(window, 1, 5, 0), "$0010(A0)");
+  EXPECT_EQ(OperandText(window, 1, 5, 1), "$0020(A1)");
+  EXPECT_EQ(ReadPosition68K(window), 6);
 }
 
 TEST(ReadWordAndReadLong, AreBigEndian) {
-  PrepareExtensionWords({0x1234, 0x5678, 0x9ABC}, 0);
-  EXPECT_EQ(ReadWord(), 0x1234);
-  EXPECT_EQ(ReadLong(), 0x56789ABCu);
-  EXPECT_EQ(ReadPosition68K(), 8);
+  InstructionWindow window;
+  PrepareExtensionWords(window, {0x1234, 0x5678, 0x9ABC}, 0);
+  EXPECT_EQ(ReadWord(window), 0x1234);
+  EXPECT_EQ(ReadLong(window), 0x56789ABCu);
+  EXPECT_EQ(ReadPosition68K(window), 8);
 }
 
 TEST(TargetLabel, HasAtLeastSixDigits) {

@@ -63,14 +63,17 @@ bool IsKnownLengthDeparture(std::uint16_t op) {
   return (op & 0xF0FF) == 0x50BC;
 }
 
-std::string Describe(std::uint16_t op, const std::string& text, const char* problem) {
+std::string Describe(const InstructionWindow& window, std::uint16_t op, const std::string& text,
+                     const char* problem) {
   std::ostringstream out;
   out << std::hex << std::uppercase << op << " \"" << text << "\": " << problem << " (read "
-      << std::dec << int(ReadPosition68K()) << ", length " << int(InstructionLength) << ")";
+      << std::dec << int(ReadPosition68K(window)) << ", length " << int(window.InstructionLength)
+      << ")";
   return out.str();
 }
 
 TEST(Disassemble68KSweep, EveryOpcodeStaysInTheWindowAndMatchesItsLength) {
+  InstructionWindow window;
   ScriptedPrompts prompts;
   const std::vector<Extension> patterns = ExtensionPatterns();
   const std::array<std::int32_t, 3> positions = {0, INT_MAX - 1, INT_MIN};
@@ -82,34 +85,36 @@ TEST(Disassemble68KSweep, EveryOpcodeStaysInTheWindowAndMatchesItsLength) {
   int departures = 0;
   for (std::size_t p = 0; p < patterns.size(); ++p) {
     for (std::uint32_t op = 0; op <= 0xFFFF; ++op) {
-      InstructionBytes[0] = static_cast<std::uint8_t>(op >> 8);
-      InstructionBytes[1] = static_cast<std::uint8_t>(op & 0xFF);
-      std::copy(patterns[p].begin(), patterns[p].end(), InstructionBytes.begin() + 2);
+      window.InstructionBytes[0] = static_cast<std::uint8_t>(op >> 8);
+      window.InstructionBytes[1] = static_cast<std::uint8_t>(op & 0xFF);
+      std::copy(patterns[p].begin(), patterns[p].end(), window.InstructionBytes.begin() + 2);
       const std::int32_t position = positions[(op + p) % positions.size()];
-      InstructionAddress = position;
-      Disassemble68K(position, text);
+      window.InstructionAddress = position;
+      Disassemble68K(window, position, text);
 
-      const int read = ReadPosition68K();
+      const int read = ReadPosition68K(window);
       const auto word = static_cast<std::uint16_t>(op);
-      const DecodedInstruction decoded = DecodeInstruction68K(InstructionBytes, position);
-      if (decoded.text != text || decoded.length != InstructionLength || decoded.bytesRead != read)
-        problems.push_back(Describe(word, text, "explicit call differs from the wrapper"));
-      if (InstructionLength != opcodeLengths[op])
-        problems.push_back(Describe(word, text, "length depends on more than the opcode word"));
+      const DecodedInstruction decoded = DecodeInstruction68K(window.InstructionBytes, position);
+      if (decoded.text != text || decoded.length != window.InstructionLength ||
+          decoded.bytesRead != read)
+        problems.push_back(Describe(window, word, text, "explicit call differs from the wrapper"));
+      if (window.InstructionLength != opcodeLengths[op])
+        problems.push_back(
+            Describe(window, word, text, "length depends on more than the opcode word"));
       if (text.empty() || text.size() > 48)
-        problems.push_back(Describe(word, text, "text size"));
+        problems.push_back(Describe(window, word, text, "text size"));
       if (read > 10)
-        problems.push_back(Describe(word, text, "reads past byte 9"));
+        problems.push_back(Describe(window, word, text, "reads past byte 9"));
       if (IsUnknownText(text)) {
         if (read != 2)
-          problems.push_back(Describe(word, text, "unknown opcode reads"));
+          problems.push_back(Describe(window, word, text, "unknown opcode reads"));
       } else if (IsKnownLengthDeparture(word)) {
         ++departures;
-        if (read != InstructionLength + 2) {
-          problems.push_back(Describe(word, text, "departure is not one word"));
+        if (read != window.InstructionLength + 2) {
+          problems.push_back(Describe(window, word, text, "departure is not one word"));
         }
-      } else if (read != InstructionLength) {
-        problems.push_back(Describe(word, text, "length differs from bytes read"));
+      } else if (read != window.InstructionLength) {
+        problems.push_back(Describe(window, word, text, "length differs from bytes read"));
       }
       if (problems.size() > 20)
         break;
@@ -122,16 +127,17 @@ TEST(Disassemble68KSweep, EveryOpcodeStaysInTheWindowAndMatchesItsLength) {
 }
 
 TEST(Disassemble68KSweep, FormsCountedOneWordShortReadOneWordMore) {
+  InstructionWindow window;
   // cmpi.w and addi.b with immediate operands read 6 bytes where their length says 4, and so
   // do addq.l and subq.l with an immediate that they read as a long.
   std::string text;
   for (std::uint16_t op : {0x0C7C, 0x063C, 0x50BC, 0x51BC}) {
-    InstructionBytes.fill(0);
-    InstructionBytes[0] = static_cast<std::uint8_t>(op >> 8);
-    InstructionBytes[1] = static_cast<std::uint8_t>(op & 0xFF);
-    Disassemble68K(0, text);
-    EXPECT_EQ(InstructionLength, 4) << std::hex << op;
-    EXPECT_EQ(ReadPosition68K(), 6) << std::hex << op;
+    window.InstructionBytes.fill(0);
+    window.InstructionBytes[0] = static_cast<std::uint8_t>(op >> 8);
+    window.InstructionBytes[1] = static_cast<std::uint8_t>(op & 0xFF);
+    Disassemble68K(window, 0, text);
+    EXPECT_EQ(window.InstructionLength, 4) << std::hex << op;
+    EXPECT_EQ(ReadPosition68K(window), 6) << std::hex << op;
   }
 }
 

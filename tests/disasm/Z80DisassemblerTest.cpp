@@ -12,9 +12,9 @@
 
 namespace {
 
-std::string DecodeZ80(std::int32_t position) {
+std::string DecodeZ80(InstructionWindow& window, std::int32_t position) {
   std::string text = "stale";
-  DisassembleZ80(position, text);
+  DisassembleZ80(window, position, text);
   return text;
 }
 
@@ -26,14 +26,15 @@ struct Case {
 };
 
 void ExpectDecodes(const std::vector<Case>& cases) {
+  InstructionWindow window;
   for (const Case& c : cases) {
-    LoadBytes(c.bytes);
+    LoadBytes(window, c.bytes);
     std::ostringstream bytes;
     for (std::uint8_t b : c.bytes)
       bytes << std::hex << int(b) << ' ';
     SCOPED_TRACE(bytes.str());
-    EXPECT_EQ(DecodeZ80(c.position), c.text);
-    EXPECT_EQ(InstructionLength, c.length);
+    EXPECT_EQ(DecodeZ80(window, c.position), c.text);
+    EXPECT_EQ(window.InstructionLength, c.length);
   }
 }
 
@@ -232,15 +233,16 @@ bool IsPrefix(std::uint8_t b) {
 }
 
 void ExpectFetchedLength(const std::vector<std::uint8_t>& bytes, int expected) {
+  InstructionWindow window;
   for (std::uint8_t filler : {0x00, 0xFF, 0x80}) {
-    InstructionBytes.fill(filler);
-    std::copy(bytes.begin(), bytes.end(), InstructionBytes.begin());
-    const std::string text = DecodeZ80(0x8000);
+    window.InstructionBytes.fill(filler);
+    std::copy(bytes.begin(), bytes.end(), window.InstructionBytes.begin());
+    const std::string text = DecodeZ80(window, 0x8000);
     ASSERT_FALSE(text.empty());
-    ASSERT_EQ(InstructionLength, FetchPositionZ80()) << text;
-    ASSERT_LE(InstructionLength, 4) << text;
-    ASSERT_EQ(InstructionLength, expected) << text;
-    const DecodedInstruction decoded = DecodeInstructionZ80(InstructionBytes, 0x8000);
+    ASSERT_EQ(window.InstructionLength, FetchPositionZ80(window)) << text;
+    ASSERT_LE(window.InstructionLength, 4) << text;
+    ASSERT_EQ(window.InstructionLength, expected) << text;
+    const DecodedInstruction decoded = DecodeInstructionZ80(window.InstructionBytes, 0x8000);
     ASSERT_EQ(decoded.text, text);
     ASSERT_EQ(decoded.length, expected) << text;
     ASSERT_EQ(decoded.bytesRead, expected) << text;
@@ -276,18 +278,20 @@ TEST(DisassembleZ80Sweep, EveryFourthByteOfTheIndexedBitForm) {
 }
 
 TEST(DisassembleZ80, LeavesThe68000ReadPositionAlone) {
-  LoadWords({0x4E75});
+  InstructionWindow window;
+  LoadWords(window, {0x4E75});
   std::string text;
-  Disassemble68K(0, text);
-  LoadBytes({0xDD, 0xCB, 0x05, 0x46});
-  DecodeZ80(0);
-  EXPECT_EQ(ReadPosition68K(), 2);
-  EXPECT_EQ(InstructionLength, 4);
+  Disassemble68K(window, 0, text);
+  LoadBytes(window, {0xDD, 0xCB, 0x05, 0x46});
+  DecodeZ80(window, 0);
+  EXPECT_EQ(ReadPosition68K(window), 2);
+  EXPECT_EQ(window.InstructionLength, 4);
 }
 
 TEST(DecodeInstructionZ80, DecodesAWindowOfItsOwnAndLeavesTheSharedOneAlone) {
-  LoadBytes({0x00});
-  DecodeZ80(0);
+  InstructionWindow window;
+  LoadBytes(window, {0x00});
+  DecodeZ80(window, 0);
   const std::vector<Case> cases = {
       {{0x18, 0x05}, 0x1000, "jr      z80_1007h", 2},
       {{0xDD, 0xCB, 0x05, 0x46}, 0, "bit     0, (IX+005h)", 4},
@@ -300,8 +304,8 @@ TEST(DecodeInstructionZ80, DecodesAWindowOfItsOwnAndLeavesTheSharedOneAlone) {
     EXPECT_EQ(decoded.length, c.length) << c.text;
     EXPECT_EQ(decoded.bytesRead, c.length) << c.text;
   }
-  EXPECT_EQ(InstructionLength, 1);
-  EXPECT_EQ(FetchPositionZ80(), 1);
+  EXPECT_EQ(window.InstructionLength, 1);
+  EXPECT_EQ(FetchPositionZ80(window), 1);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ScriptedPrompts.h"
 
+#include "TextEncoding.h"
+
 namespace {
 
 template <typename Answer>
@@ -22,11 +24,11 @@ ScriptedPrompts::~ScriptedPrompts() {
 
 void ScriptedPrompts::MessageBox(const std::string& title, const std::string& text,
                                  MessageIcon icon) {
-  messages.push_back({title, text, icon});
+  messages.push_back({title, text, icon, Windows1252ToUtf8(text)});
 }
 
 void ScriptedPrompts::ErrorBox(const std::string& title, const std::string& utf8Text) {
-  messages.push_back({title, utf8Text, MessageIcon::Error});
+  messages.push_back({title, utf8Text, MessageIcon::Error, utf8Text});
 }
 
 std::optional<std::string> ScriptedPrompts::OpenDialog(const OpenDialogOptions& options) {

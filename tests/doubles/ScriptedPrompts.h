@@ -15,6 +15,9 @@ class ScriptedPrompts final : public Prompts {
     std::string title;
     std::string text;
     MessageIcon icon;
+    // The text as the box shows it, in UTF-8: a message box reads its text as Windows-1252, an
+    // error box as UTF-8.
+    std::string shownText;
   };
 
   ScriptedPrompts();
