@@ -26,3 +26,11 @@ struct Z80Fields {
   std::uint8_t p;
   std::uint8_t q;
 };
+
+// Fetches from the window's InstructionBytes where the last fetch or DisassembleZ80 left off.
+// The byte at the fetch position; advances the fetch position and InstructionLength by one.
+std::uint8_t FetchByte(InstructionWindow& window);
+// The next two bytes, little-endian; advances both counters by two.
+std::uint16_t FetchWord(InstructionWindow& window);
+// Fetches one byte and splits it into its fields.
+Z80Fields SplitFields(InstructionWindow& window);

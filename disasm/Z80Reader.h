@@ -9,7 +9,8 @@
 // caller may hand over fewer bytes than an instruction takes. No instruction takes more than 4.
 class Z80Reader {
  public:
-  explicit Z80Reader(std::span<const std::uint8_t> window) : window_(window) {}
+  explicit Z80Reader(std::span<const std::uint8_t> window, std::uint8_t position = 0)
+      : window_(window), position_(position) {}
 
   std::uint8_t Byte() {
     const std::uint8_t value = position_ < window_.size() ? window_[position_] : 0;
@@ -35,5 +36,5 @@ class Z80Reader {
 
  private:
   std::span<const std::uint8_t> window_;
-  std::uint8_t position_ = 0;
+  std::uint8_t position_;
 };

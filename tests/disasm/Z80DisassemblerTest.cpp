@@ -288,6 +288,23 @@ TEST(DisassembleZ80, LeavesThe68000ReadPositionAlone) {
   EXPECT_EQ(window.InstructionLength, 4);
 }
 
+TEST(DisassembleZ80, FetchesGoOnWhereTheLastCallLeftOff) {
+  InstructionWindow window;
+  LoadBytes(window, {0x00, 0x34, 0x12, 0xCB, 0x5E});
+  DecodeZ80(window, 0);  // nop: one byte
+  EXPECT_EQ(FetchWord(window), 0x1234);
+  EXPECT_EQ(FetchByte(window), 0xCB);
+  const Z80Fields fields = SplitFields(window);  // 0x5E: 01 011 110
+  EXPECT_EQ(fields.x, 1);
+  EXPECT_EQ(fields.y, 3);
+  EXPECT_EQ(fields.z, 6);
+  EXPECT_EQ(fields.p, 1);
+  EXPECT_EQ(fields.q, 1);
+  EXPECT_EQ(FetchPositionZ80(window), 5);
+  EXPECT_EQ(window.InstructionLength, 5);
+  EXPECT_EQ(FetchByte(window), 0);  // past the bytes loaded, the window reads zeros
+}
+
 TEST(DecodeInstructionZ80, DecodesAWindowOfItsOwnAndLeavesTheSharedOneAlone) {
   InstructionWindow window;
   LoadBytes(window, {0x00});
