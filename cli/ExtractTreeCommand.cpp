@@ -25,10 +25,10 @@ void ExtractVolumeTreeCommand(const std::string& dump, const std::string& folder
       console.err << "\rextracting " << saved << '/' << total << std::flush;
     }
   };
-  PagedVolumeBytes bytes(dump, image.Geometry());
+  PagedVolumeBytes bytes = image.Volume();
   VolumeExtraction written;
   try {
-    written = ExtractVolumeTree(folder, tree, bytes, progress, bytes.Identity());
+    written = ExtractVolumeTree(folder, tree, bytes, progress, image.DumpIdentity());
   } catch (...) {
     if (showProgress) {
       console.err << '\n';

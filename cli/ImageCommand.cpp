@@ -95,7 +95,7 @@ void WriteImage(const ImageOptions& options) {
   OpenDump(image, options.dump);
   RequireVolume(image, options.dump);
   const VolumeImageExtent extent =
-      MeasureVolumeImage(image.Geometry(), image.Boot(), DumpFile(options.dump).Size());
+      MeasureVolumeImage(image.Geometry(), image.Boot(), image.DumpSize());
   if (extent.available == 0) {
     throw CommandError("\"" + options.dump + "\" ends before the boot sector of its volume");
   }
@@ -127,9 +127,10 @@ void WriteImage(const ImageOptions& options) {
                   << " MiB" << std::flush;
     }
   };
+  PagedVolumeBytes volume = image.Volume();
   std::int64_t written = 0;
   try {
-    written = CopyVolumeImage(options.dump, image.Geometry(), extent.imageSize, sink, progress);
+    written = CopyVolumeImage(volume, extent.imageSize, sink, progress);
     if (file) {
       file->Commit();
     } else {

@@ -33,8 +33,6 @@ class DumpFile {
   // Opens the file for reading (closing any file open before) at position 0.
   void Open(const std::string& path);
   void Close();
-  bool IsOpen() const { return file_ >= 0; }
-  const std::string& Path() const { return path_; }
   // Which file is open, whatever name it is reached by.
   FileIdentity Identity() const;
 
