@@ -1,19 +1,18 @@
 // md4fw extract DUMP -o DIR [--flat] [--entry N ...] [--quiet]: saves every entry, or the chosen
 // ones, into DIR, rebuilding the volume's Dir_<n> folders unless --flat.
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "Extraction.h"
-#include "IoError.h"
 #include "Md4fw.h"
 #include "NumberOptions.h"
 #include "OpenDump.h"
 #include "TerminalText.h"
 #include "VolumeCommands.h"
+#include "WritingCommands.h"
 
 namespace {
 
@@ -46,14 +45,6 @@ std::vector<std::size_t> ChosenIndexes(const ExtractOptions& options, const Dump
     }
   }
   return indexes;
-}
-
-void PrepareFolder(const std::string& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) {
-    throw IoError("Cannot create folder", error.value(), folder);
-  }
 }
 
 // What an entry's warning says is missing.
@@ -94,29 +85,12 @@ bool WarnAboutCutParts(const std::vector<ExtractedFile>& written, const DumpImag
   return cut > 0 || !regions.empty();
 }
 
-// A note for every entry that took a numbered name because its own is the dump being read.
-void NoteKeptDump(const std::vector<ExtractedFile>& written, const ExtractOptions& options,
-                  const DumpImage& image) {
-  Console& console = CurrentConsole();
-  for (const ExtractedFile& file : written) {
-    if (file.sidesteppedDump) {
-      const DumpEntry& entry = image.Entries()[file.index];
-      console.err << "md4fw: note: entry " << entry.position << " \""
-                  << ShownText(entry.name, console.errIsTerminal) << "\" saved as \""
-                  << options.folder << "/" << file.path
-                  << "\": its own name is the dump being read, which was kept\n";
-    }
-  }
-}
-
 void Extract(const ExtractOptions& options) {
   DumpImage image;
   OpenDump(image, options.dump);
   const std::vector<std::size_t> indexes = ChosenIndexes(options, image);
-  PrepareFolder(options.folder);
+  CreateOutputFolder(options.folder);
 
-  Console& console = CurrentConsole();
-  const bool showProgress = console.errIsTerminal && !options.quiet;
   MemoryStream stream;
   const EntryLoader loadEntry = [&](std::size_t index) -> LoadedEntry {
     const EntryLoad load = image.LoadEntry(static_cast<int>(index), stream);
@@ -125,34 +99,20 @@ void Extract(const ExtractOptions& options) {
     }
     return {stream, load.extent};
   };
-  const ExtractionProgress progress = [&](std::size_t saved, std::size_t total) {
-    if (showProgress) {
-      console.err << "\rextracting " << saved << '/' << total << std::flush;
-    }
-  };
   std::vector<ExtractedFile> written;
-  try {
+  {
+    ProgressLine progress(options.quiet);
     written = ExtractEntries(options.folder, image.DumpIdentity(), image.Entries(), indexes,
-                             image.Kind(), options.flat, loadEntry, progress);
-  } catch (...) {
-    if (showProgress) {
-      console.err << '\n';
-    }
-    throw;
+                             image.Kind(), options.flat, loadEntry, progress.Files());
   }
-  if (showProgress) {
-    console.err << '\n';
-  }
-  NoteKeptDump(written, options, image);
+  Console& console = CurrentConsole();
+  NoteKeptDump(written, options.folder, [&](const ExtractedFile& file) {
+    const DumpEntry& entry = image.Entries()[file.index];
+    return "entry " + std::to_string(entry.position) + " \"" +
+           ShownText(entry.name, console.errIsTerminal) + "\"";
+  });
   console.cutShort = WarnAboutCutParts(written, image);
-  if (!options.quiet) {
-    std::int64_t bytes = 0;
-    for (const ExtractedFile& file : written) {
-      bytes += file.size;
-    }
-    console.out << written.size() << (written.size() == 1 ? " file" : " files") << " (" << bytes
-                << " bytes) extracted into " << options.folder << '\n';
-  }
+  PrintSummary(options.quiet, FilesText(written) + " extracted into " + options.folder);
 }
 
 }  // namespace

@@ -1,21 +1,18 @@
 // md4fw image DUMP -o FILE|- [--quiet]: the volume of an allocation-table dump as a plain image,
 // the data stream from the boot sector on with the spare bytes removed, for mtools, fsck.fat, a
 // loop mount or 7-Zip.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <filesystem>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 
-#include "IoError.h"
+#include "FileIdentity.h"
+#include "FileReplacement.h"
 #include "Md4fw.h"
 #include "OpenDump.h"
 #include "VolumeCommands.h"
 #include "VolumeImage.h"
+#include "WritingCommands.h"
 
 namespace {
 
@@ -25,69 +22,14 @@ struct ImageOptions {
   bool quiet = false;
 };
 
-constexpr std::int64_t kMiB = 1 << 20;
-
-// The image file: written under a hidden temporary name in the target's folder and renamed to
-// its real name only when complete, so no partial image ever stands under that name.
-class ImageFile {
- public:
-  explicit ImageFile(const std::string& path) : path_(path) {
-    const std::filesystem::path target(path);
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    temporary_ = (folder / ("." + target.filename().string() + ".md4fw-XXXXXX")).string();
-    file_ = ::mkstemp(temporary_.data());
-    if (file_ < 0) {
-      throw IoError("Cannot create file", errno, path_);
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(file_, 0666 & ~mask);
+// Writes the image to standard output; a write error ends the run.
+void WriteToStandardOutput(std::span<const std::uint8_t> block) {
+  std::ostream& out = CurrentConsole().out;
+  out.write(reinterpret_cast<const char*>(block.data()),
+            static_cast<std::streamsize>(block.size()));
+  if (!out) {
+    throw CommandError("cannot write standard output");
   }
-  ~ImageFile() {
-    if (file_ >= 0) {
-      ::close(file_);
-    }
-    if (!temporary_.empty()) {
-      ::unlink(temporary_.c_str());
-    }
-  }
-  ImageFile(const ImageFile&) = delete;
-  ImageFile& operator=(const ImageFile&) = delete;
-
-  void Write(std::span<const std::uint8_t> block) {
-    std::size_t done = 0;
-    while (done < block.size()) {
-      const ssize_t written = ::write(file_, block.data() + done, block.size() - done);
-      if (written < 0 && errno != EINTR) {
-        throw IoError("Cannot write file", errno, path_);
-      }
-      done += written > 0 ? static_cast<std::size_t>(written) : 0;
-    }
-  }
-
-  void Commit() {
-    const int file = file_;
-    file_ = -1;
-    if (::close(file) != 0) {
-      throw IoError("Cannot write file", errno, path_);
-    }
-    if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
-      throw IoError("Cannot write file", errno, path_);
-    }
-    temporary_.clear();
-  }
-
- private:
-  std::string path_;
-  std::string temporary_;
-  int file_ = -1;
-};
-
-bool IsSameFile(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 void WriteImage(const ImageOptions& options) {
@@ -95,59 +37,35 @@ void WriteImage(const ImageOptions& options) {
   OpenDump(image, options.dump);
   RequireVolume(image, options.dump);
   const VolumeImageExtent extent =
-      MeasureVolumeImage(image.Geometry(), image.Boot(), DumpFile(options.dump).Size());
+      MeasureVolumeImage(image.Geometry(), image.Boot(), image.DumpSize());
   if (extent.available == 0) {
     throw CommandError("\"" + options.dump + "\" ends before the boot sector of its volume");
   }
   const bool toStandardOutput = options.output == "-";
-  if (!toStandardOutput && IsSameFile(options.output, options.dump)) {
+  if (!toStandardOutput && IdentityOfPath(options.output) == image.DumpIdentity()) {
     throw CommandError("\"" + options.output + "\" is the dump itself; choose another file");
   }
 
-  Console& console = CurrentConsole();
-  const bool showProgress = console.errIsTerminal && !options.quiet;
-  std::unique_ptr<ImageFile> file;
-  if (!toStandardOutput) {
-    file = std::make_unique<ImageFile>(options.output);
-  }
-  const VolumeImageSink sink = [&](std::span<const std::uint8_t> block) {
-    if (file) {
-      file->Write(block);
-      return;
-    }
-    console.out.write(reinterpret_cast<const char*>(block.data()),
-                      static_cast<std::streamsize>(block.size()));
-    if (!console.out) {
-      throw CommandError("cannot write standard output");
-    }
-  };
-  const VolumeImageProgress progress = [&](std::int64_t written, std::int64_t total) {
-    if (showProgress) {
-      console.err << "\rwriting the image: " << written / kMiB << '/' << (total + kMiB - 1) / kMiB
-                  << " MiB" << std::flush;
-    }
-  };
+  PagedVolumeBytes volume = image.Volume();
   std::int64_t written = 0;
-  try {
-    written = CopyVolumeImage(options.dump, image.Geometry(), extent.imageSize, sink, progress);
-    if (file) {
-      file->Commit();
-    } else {
-      console.out.flush();
-      if (!console.out) {
+  const auto copy = [&](const BlockWriter& write) {
+    ProgressLine progress(options.quiet);
+    written = CopyVolumeImage(volume, extent.imageSize, write, progress.Image());
+    if (toStandardOutput) {
+      CurrentConsole().out.flush();
+      if (!CurrentConsole().out) {
         throw CommandError("cannot write standard output");
       }
     }
-  } catch (...) {
-    if (showProgress) {
-      console.err << '\n';
-    }
-    throw;
-  }
-  if (showProgress) {
-    console.err << '\n';
+  };
+  if (toStandardOutput) {
+    copy(WriteToStandardOutput);
+  } else {
+    // Complete or not at all: an error or a signal leaves no file, the temporary one included.
+    ReplaceFile(options.output, copy);
   }
 
+  Console& console = CurrentConsole();
   if (!extent.volumeSize) {
     console.err << "md4fw: the boot sector gives no volume size: the image holds the data from "
                    "the boot sector to the end of the dump\n";
@@ -156,9 +74,8 @@ void WriteImage(const ImageOptions& options) {
                 << " of its " << *extent.volumeSize << " bytes, and the image ends there\n";
     console.cutShort = true;
   }
-  if (!toStandardOutput && !options.quiet) {
-    console.out << "volume image of " << written << " bytes written to " << options.output << '\n';
-  }
+  PrintSummary(options.quiet || toStandardOutput, "volume image of " + std::to_string(written) +
+                                                      " bytes written to " + options.output);
 }
 
 }  // namespace

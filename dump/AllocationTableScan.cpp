@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 
+#include "AllocationEntries.h"
 #include "ContentNaming.h"
 
 namespace {
@@ -13,9 +12,7 @@ DumpEntry ChainEntry(const PageGeometry& geometry, std::uint32_t firstCluster) {
   DumpEntry entry;
   entry.kind = DumpKind::AllocationTable;
   entry.firstCluster = firstCluster;
-  entry.fileOffset = geometry.DataToFileOffset(
-      geometry.DataAreaStart + static_cast<std::int64_t>(firstCluster) * ClusterSize,
-      AllocationPageSize);
+  entry.fileOffset = geometry.ClusterFileOffset(firstCluster);
   return entry;
 }
 
@@ -24,34 +21,6 @@ void AppendChainEntry(const PageGeometry& geometry, std::uint32_t runStart,
   DumpEntry entry = ChainEntry(geometry, runStart);
   entry.position = static_cast<int>(entries.size()) + 1;
   entries.push_back(std::move(entry));
-}
-
-// The masked table entry at offset, whose four bytes the caller knows the buffer holds (the
-// scan takes only entries that lie whole in the bytes a read delivered).
-std::uint32_t TableEntryAt(std::span<const std::uint8_t> buffer, std::size_t offset) {
-  const std::uint8_t* bytes = buffer.data() + offset;
-  return (std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-          std::uint32_t{bytes[3]} << 24) &
-         AllocationEntryMask;
-}
-
-// Most entries continue their run, so the scan rules out whole blocks at once: a test without
-// branches, which the compiler does several entries at a time.
-constexpr std::uint32_t EntriesPerBlock = 64;
-
-// Whether any of the EntriesPerBlock entries from entry first ends a run.
-bool AnyRunEnds(std::span<const std::uint8_t> buffer, std::uint32_t first) {
-  if constexpr (std::endian::native != std::endian::little) {
-    return true;  // the entries are little-endian words: let the exact test look at each
-  }
-  constexpr std::uint32_t endBits = EndOfChain & AllocationEntryMask;
-  std::array<std::uint32_t, EntriesPerBlock> words;
-  std::memcpy(words.data(), buffer.data() + std::size_t{first} * AllocationEntrySize, sizeof words);
-  std::uint32_t ends = 0;
-  for (const std::uint32_t word : words) {
-    ends += (word & endBits) == endBits ? 1 : 0;
-  }
-  return ends != 0;
 }
 
 // The sizes of the scan's reads: the rest of the table's first page, then whole pages, until
@@ -119,13 +88,13 @@ void ScanAllocationTable(DumpReader& reader, const PageGeometry& geometry, std::
     readStart += readSize;
     // Only entries the dump holds are examined: a short dump adds no phantom entries.
     const std::uint32_t count = EntriesToExamine(readSize - AllocationSpareSize, page);
-    for (std::uint32_t block = 0; block < count; block += EntriesPerBlock) {
-      const std::uint32_t blockEnd = std::min(count, block + EntriesPerBlock);
-      if (blockEnd - block == EntriesPerBlock && !AnyRunEnds(page, block)) {
+    for (std::uint32_t block = 0; block < count; block += ListEntriesPerBlock) {
+      const std::uint32_t blockEnd = std::min(count, block + ListEntriesPerBlock);
+      if (blockEnd - block == ListEntriesPerBlock && !AnyRunEnds(page, block)) {
         continue;
       }
       for (std::uint32_t i = block; i < blockEnd; ++i) {
-        if (TableEntryAt(page, std::size_t{i} * AllocationEntrySize) >= EndOfChain) {
+        if (EndsRun(ListEntryAt(page, std::size_t{i} * AllocationEntrySize))) {
           AppendChainEntry(geometry, runStart, entries);
           runStart = entryCount + i + 1;
         }
@@ -139,8 +108,6 @@ void ScanAllocationTable(DumpReader& reader, const PageGeometry& geometry, std::
   if (lastIndex > 0) {
     AppendChainEntry(geometry, runStart, entries);  // the run in progress, even when empty
   }
-  // Where reading the pages one by one would have left the position.
-  reader.Seek(fatOffset + std::clamp<std::int64_t>(reader.Size() - fatOffset, 0, readStart));
 }
 
 void NameListEntries(DumpReader& reader, std::vector<DumpEntry>& entries) {

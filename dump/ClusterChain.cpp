@@ -2,22 +2,9 @@
 
 #include <unordered_set>
 
+#include "AllocationEntries.h"
+
 namespace {
-
-constexpr std::uint32_t kEntryMask = 0x0FFFFFFF;  // the top four bits are reserved
-constexpr std::uint32_t kBadCluster = 0x0FFFFFF7;
-constexpr std::uint32_t kFirstEndOfChain = 0x0FFFFFF8;
-
-// The table entry of cluster, or nothing when the dump ends before it.
-bool ReadEntry(VolumeBytes& bytes, const FatVolume& volume, std::uint32_t cluster,
-               std::uint32_t& value) {
-  std::uint8_t entry[4] = {};
-  if (bytes.Read(volume.fatOffset + std::int64_t{cluster} * 4, entry) < sizeof entry) {
-    return false;
-  }
-  value = (entry[0] | entry[1] << 8 | entry[2] << 16 | std::uint32_t{entry[3]} << 24) & kEntryMask;
-  return true;
-}
 
 ClusterChain Stop(ClusterChain chain, ChainEnd end, std::uint32_t value) {
   chain.end = end;
@@ -44,14 +31,15 @@ ClusterChain FollowChain(VolumeBytes& bytes, const FatVolume& volume, std::uint3
     if (chain.clusters.size() >= limit) {
       return Stop(std::move(chain), ChainEnd::Limit, 0);
     }
-    std::uint32_t next = 0;
-    if (!ReadEntry(bytes, volume, cluster, next)) {
+    const std::optional<std::uint32_t> entry = ReadChainEntry(bytes, volume.fatOffset, cluster);
+    if (!entry) {
       return Stop(std::move(chain), ChainEnd::Unreadable, cluster);
     }
-    if (next >= kFirstEndOfChain) {
+    const std::uint32_t next = *entry;
+    if (next >= ChainEndFrom) {
       return Stop(std::move(chain), ChainEnd::Ended, next);
     }
-    if (next == kBadCluster) {
+    if (next == ChainBadCluster) {
       return Stop(std::move(chain), ChainEnd::Bad, cluster);
     }
     if (next == 0) {

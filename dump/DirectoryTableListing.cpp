@@ -35,8 +35,9 @@ void ListDirectoryTable(DumpReader& reader, const PageGeometry& geometry,
   std::int64_t runningOffset = FirstFileDataOffset;
   bool stop = false;
   while (!reader.Eof() && !stop) {
-    // The 1792 directory bytes from DirectoryStart of one data run to DirectoryStart of the
-    // next: the rest of this data run, its spare run (dropped), the head of the next data run.
+    // A data run's worth of directory bytes, from DirectoryStart of one data run to
+    // DirectoryStart of the next: the rest of this data run, its spare run (dropped), the head of
+    // the next data run.
     // The bytes the reads deliver in full are the directory bytes the dump holds.
     const std::size_t head = reader.ReadInto(blockSpan.first(headSize));
     const std::size_t spareRead = reader.ReadInto(spare);

@@ -5,6 +5,7 @@
 
 #include "AllocationTableScan.h"
 #include "DirectoryTableListing.h"
+#include "FatVolume.h"
 
 void DumpImage::Open(const std::string& path) {
   reader_.Open(path);
@@ -97,8 +98,7 @@ std::vector<DumpRegion> DumpImage::NeededRegions() const {
   };
   const std::int64_t sectorSize = bootSector_.BytesPerSector;
   const std::int64_t tableStart = std::int64_t{bootSector_.ReservedSectors} * sectorSize;
-  const std::int64_t totalSectors =
-      bootSector_.TotalSectors32 != 0 ? bootSector_.TotalSectors32 : bootSector_.TotalSectors16;
+  const std::int64_t totalSectors = TotalSectors(bootSector_);
   return {region(DumpRegion::Kind::AllocationTable, tableStart,
                  tableStart + std::int64_t{bootSector_.SectorsPerFat32} * sectorSize),
           region(DumpRegion::Kind::DataArea, geometry_.DataAreaStart, totalSectors * sectorSize)};

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "FileIdentity.h"
 #include "MemoryStream.h"
 #include "PageGeometry.h"
+#include "VolumeBytes.h"
 
 // The recognition text at the start of a directory-table image (17 bytes, no terminator).
 inline constexpr std::string_view DirectoryTableSignature = "TITAN FILE SYSTEM";
@@ -72,7 +72,8 @@ class DumpImage {
   const PageGeometry& Geometry() const { return geometry_; }
   const BootSector& Boot() const { return bootSector_; }
   std::int64_t FatOffset() const { return fatOffset_; }
-  std::span<const std::uint8_t> ReadBuffer() const { return reader_.ReadBuffer(); }
+  // The volume of an allocation-table image, read through the open dump (see PagedVolumeBytes).
+  PagedVolumeBytes Volume() const { return {reader_, geometry_}; }
 
   // The value boxes of the parameter tab ("0" everywhere until an allocation-table image is
   // opened; a directory-table image leaves them as they were).

@@ -3,7 +3,7 @@
 #include <set>
 
 VolumeTree ReadDumpVolumeTree(const DumpImage& image, const VolumeTreeOptions& options) {
-  PagedVolumeBytes bytes(image.DumpPath(), image.Geometry());
+  PagedVolumeBytes bytes = image.Volume();
   return ReadVolumeTree(bytes, image.Boot(), options);
 }
 

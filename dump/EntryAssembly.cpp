@@ -1,12 +1,11 @@
 #include "EntryAssembly.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <span>
 #include <vector>
 
-#include "IoError.h"
+#include "AllocationEntries.h"
 
 namespace {
 
@@ -36,70 +35,13 @@ void AppendFromBuffer(const DumpReader& reader, std::int64_t count, MemoryStream
   }
 }
 
-// The data run of each allocation-table page: a page-wise read keeps these bytes of a page and
-// steps over the spare run after them.
-constexpr std::int64_t AllocationDataSize = AllocationPageSize - AllocationSpareSize;
-
-// Pages read in one call when a run of clusters is copied out of the dump.
-constexpr std::int64_t PagesPerRead = 256;
-
-// A file offset in a spare run delivers its first data byte at the next page's start.
-std::int64_t DataPosition(std::int64_t fileOffset) {
-  const std::int64_t inPage = fileOffset % AllocationPageSize;
-  return inPage < AllocationDataSize ? fileOffset : fileOffset - inPage + AllocationPageSize;
-}
-
-// The file offset the data byte count bytes after fileOffset's lies at.
-std::int64_t DataPositionAfter(std::int64_t fileOffset, std::int64_t count) {
-  const std::int64_t start = DataPosition(fileOffset);
-  const std::int64_t inPage = start % AllocationPageSize + count;
-  return DataPosition(start - start % AllocationPageSize +
-                      inPage / AllocationDataSize * AllocationPageSize +
-                      inPage % AllocationDataSize);
-}
-
-// Fills destination with the data bytes from file offset position on, page by page as a
-// page-wise read delivers them: the data run of each page, never its spare run, and zeros past
-// the end of the dump. Many pages are read in one call, each data run straight into place and
-// every spare run into one scrap buffer.
-void CopyDataBytes(DumpReader& reader, std::int64_t position, std::span<std::uint8_t> destination) {
-  std::array<std::uint8_t, AllocationSpareSize> spare{};
-  std::vector<std::span<std::uint8_t>> pieces;
-  pieces.reserve(2 * PagesPerRead);
-  std::int64_t pageStart = DataPosition(position);
-  std::int64_t inPage = pageStart % AllocationPageSize;
-  pageStart -= inPage;
-  std::size_t filled = 0;
-  while (filled < destination.size()) {
-    pieces.clear();
-    const std::int64_t readStart = pageStart + inPage;
-    for (std::int64_t page = 0; page < PagesPerRead && filled < destination.size(); ++page) {
-      const auto take = std::min(static_cast<std::size_t>(AllocationDataSize - inPage),
-                                 destination.size() - filled);
-      pieces.push_back(destination.subspan(filled, take));
-      filled += take;
-      inPage = 0;
-      pageStart += AllocationPageSize;
-      if (filled < destination.size()) {
-        pieces.push_back(spare);
-      }
-    }
-    reader.ReadPiecesAt(readStart, pieces);
-  }
-}
-
-std::int64_t ClusterFileOffset(const PageGeometry& geometry, std::uint32_t cluster) {
-  return geometry.DataToFileOffset(geometry.DataAreaStart + std::int64_t{cluster} * ClusterSize,
-                                   AllocationPageSize);
-}
-
 // How many clusters of the chain are read: every one up to the first that starts beyond the end
 // of the dump.
 std::size_t LoadedClusterCount(const std::vector<std::uint32_t>& clusters,
                                const PageGeometry& geometry, std::int64_t dumpSize) {
   std::size_t count = 0;
   for (; count < clusters.size(); ++count) {
-    const std::int64_t position = ClusterFileOffset(geometry, clusters[count]);
+    const std::int64_t position = geometry.ClusterFileOffset(clusters[count]);
     if (position > dumpSize || position < 0) {
       break;
     }
@@ -129,14 +71,15 @@ void AssembleClusters(DumpReader& reader, const PageGeometry& geometry,
       Notify(progress.step);
       continue;
     }
-    const std::int64_t position = ClusterFileOffset(geometry, clusters[i]);
-    std::int64_t next = DataPositionAfter(position, ClusterSize);
+    const std::int64_t position = geometry.ClusterFileOffset(clusters[i]);
+    std::int64_t next = geometry.DataPositionAfter(position, ClusterSize);
     std::size_t end = i + 1;
-    while (end < count && DataPosition(ClusterFileOffset(geometry, clusters[end])) == next) {
-      next = DataPositionAfter(next, ClusterSize);
+    while (end < count &&
+           geometry.DataPosition(geometry.ClusterFileOffset(clusters[end])) == next) {
+      next = geometry.DataPositionAfter(next, ClusterSize);
       ++end;
     }
-    CopyDataBytes(reader, position, bytes.subspan(at, (end - i) * clusterBytes));
+    reader.ReadDataAt(geometry, position, bytes.subspan(at, (end - i) * clusterBytes));
     for (; i < end; ++i) {
       Notify(progress.step);
     }
@@ -151,7 +94,7 @@ EntryExtent ChainExtent(const ClusterList& chain, const PageGeometry& geometry,
   extent.promised = static_cast<std::int64_t>(chain.clusters.size()) * ClusterSize;
   extent.promiseOpen = chain.open;
   for (const std::uint32_t cluster : chain.clusters) {
-    const std::int64_t position = ClusterFileOffset(geometry, cluster);
+    const std::int64_t position = geometry.ClusterFileOffset(cluster);
     if (position > dumpSize) {
       break;
     }
@@ -190,9 +133,8 @@ ClusterList CollectClusters(DumpReader& reader, const PageGeometry& geometry,
       if (p + AllocationEntrySize > delivered || clusters.size() >= capacity) {
         return chain;  // the end of the file: nothing more to collect
       }
-      const std::uint32_t value =
-          LittleEndianAt(reader.ReadBuffer(), static_cast<std::size_t>(p), 4) & AllocationEntryMask;
-      if (value >= EndOfChain) {
+      const std::uint32_t value = ListEntryAt(reader.ReadBuffer(), static_cast<std::size_t>(p));
+      if (EndsRun(value)) {
         chain.open = false;
         return chain;
       }

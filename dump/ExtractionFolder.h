@@ -57,8 +57,6 @@ class ExtractionFolder {
   ExtractionFolder(const ExtractionFolder&) = delete;
   ExtractionFolder& operator=(const ExtractionFolder&) = delete;
 
-  const std::string& Path() const { return path_; }
-
   // Opens a folder of our own naming (such as "Dir_37") directly inside the chosen folder,
   // creating it when missing. False when it cannot be created or opened, or when a symbolic link
   // or a file stands in its place.

@@ -3,22 +3,23 @@
 #include <algorithm>
 #include <bit>
 
+#include "AllocationEntries.h"
+
 namespace {
 
 // Bit 7 of the extended flags turns mirroring off; the low four bits then name the table in use.
 constexpr std::uint16_t kMirroringOff = 0x80;
 constexpr std::uint16_t kActiveTableMask = 0x0F;
-constexpr std::int64_t kEntrySize = 4;
 
 bool IsSectorSize(std::int64_t size) {
   return size == 512 || size == 1024 || size == 2048 || size == 4096;
 }
 
-std::int64_t TotalSectors(const BootSector& b) {
-  return b.TotalSectors16 != 0 ? b.TotalSectors16 : b.TotalSectors32;
-}
-
 }  // namespace
+
+std::int64_t TotalSectors(const BootSector& bootSector) {
+  return bootSector.TotalSectors16 != 0 ? bootSector.TotalSectors16 : bootSector.TotalSectors32;
+}
 
 std::optional<std::int64_t> VolumeSizeOf(const BootSector& bootSector) {
   const std::int64_t size = TotalSectors(bootSector) * bootSector.BytesPerSector;
@@ -66,7 +67,7 @@ FatVolumeReading DescribeFatVolume(const BootSector& b) {
   }
   // A table too small for the data area limits the clusters to those it describes.
   const std::int64_t dataClusters = (v.volumeSize - v.dataOffset) / v.clusterSize;
-  const std::int64_t described = v.fatSize / kEntrySize - 2;
+  const std::int64_t described = v.fatSize / AllocationEntrySize - 2;
   v.clusterCount = static_cast<std::uint32_t>(
       std::clamp<std::int64_t>(std::min(dataClusters, described), 0, 0x0FFFFFF5));
   if (!v.HoldsCluster(v.rootCluster)) {

@@ -48,6 +48,10 @@ struct FatVolumeReading {
 // Reads the volume's layout from its boot sector.
 FatVolumeReading DescribeFatVolume(const BootSector& bootSector);
 
-// The size of the volume in bytes, from its total sectors (the 16-bit count, or the 32-bit one
-// when that is 0); nothing when the boot sector gives no size.
+// The volume's total sectors, as FAT reads them: the 16-bit count when it is not 0, else the
+// 32-bit count. Every size and region of the volume is taken from this one rule.
+std::int64_t TotalSectors(const BootSector& bootSector);
+
+// The size of the volume in bytes, from its TotalSectors; nothing when the boot sector gives no
+// size.
 std::optional<std::int64_t> VolumeSizeOf(const BootSector& bootSector);

@@ -8,6 +8,10 @@ std::int64_t PageGeometry::DataToFileOffset(std::int64_t offset, std::int64_t pa
   return BootSectorOffset + offset + dataRunsPassed * PageSpareSize;
 }
 
+std::int64_t PageGeometry::ClusterFileOffset(std::uint32_t cluster) const {
+  return DataToFileOffset(DataAreaStart + std::int64_t{cluster} * ClusterSize, AllocationPageSize);
+}
+
 std::int64_t PageGeometry::AdvanceFileOffset(std::int64_t fileOffset, std::int64_t count) const {
   const std::int64_t dataRunsPassed = (count + fileOffset % PageSize) / PageDataSize;
   return fileOffset + count + dataRunsPassed * PageSpareSize;
@@ -15,11 +19,23 @@ std::int64_t PageGeometry::AdvanceFileOffset(std::int64_t fileOffset, std::int64
 
 std::int64_t PageGeometry::DataBytesBefore(std::int64_t fileOffset, std::int64_t count,
                                            std::int64_t end) const {
-  // Data bytes at file offsets below `offset`: whole pages, then the data run of the last one.
-  const auto dataBelow = [this](std::int64_t offset) {
-    return offset / PageSize * PageDataSize + std::min(offset % PageSize, PageDataSize);
-  };
-  return std::clamp<std::int64_t>(dataBelow(end) - dataBelow(fileOffset), 0, count);
+  return std::clamp<std::int64_t>(DataBefore(end) - DataBefore(fileOffset), 0, count);
+}
+
+std::int64_t PageGeometry::DataBefore(std::int64_t fileOffset) const {
+  return fileOffset / PageSize * PageDataSize + std::min(fileOffset % PageSize, PageDataSize);
+}
+
+std::int64_t PageGeometry::DataPosition(std::int64_t fileOffset) const {
+  const std::int64_t inPage = fileOffset % PageSize;
+  return inPage < PageDataSize ? fileOffset : fileOffset - inPage + PageSize;
+}
+
+std::int64_t PageGeometry::DataPositionAfter(std::int64_t fileOffset, std::int64_t count) const {
+  const std::int64_t start = DataPosition(fileOffset);
+  const std::int64_t inPage = start % PageSize + count;
+  return DataPosition(start - start % PageSize + inPage / PageDataSize * PageSize +
+                      inPage % PageDataSize);
 }
 
 PageGeometry AllocationTableGeometry() {

@@ -20,20 +20,28 @@ struct PageGeometry {
   // File offset of data-stream offset `offset` (counted from the boot sector) of the
   // allocation-table image; callers pass pageSize = 2048.
   std::int64_t DataToFileOffset(std::int64_t offset, std::int64_t pageSize) const;
+  // File offset of the first byte of cluster `cluster` of the allocation-table image.
+  std::int64_t ClusterFileOffset(std::uint32_t cluster) const;
   // File offset `count` data bytes after `fileOffset`, which lies inside a data run.
   std::int64_t AdvanceFileOffset(std::int64_t fileOffset, std::int64_t count) const;
   // Of the count data bytes from fileOffset (inside a data run) on, how many lie before the file
   // offset end: how much of a stretch a dump of end bytes holds.
   std::int64_t DataBytesBefore(std::int64_t fileOffset, std::int64_t count, std::int64_t end) const;
+  // Data-stream bytes at file offsets below fileOffset: the data runs of the whole pages before
+  // it and the part of its own page's data run before it.
+  std::int64_t DataBefore(std::int64_t fileOffset) const;
+  // The file offset of the first data byte at or after fileOffset: fileOffset itself inside a
+  // data run, the start of the next page inside a spare run.
+  std::int64_t DataPosition(std::int64_t fileOffset) const;
+  // The file offset of the data byte that lies count data bytes after the one DataPosition gives.
+  std::int64_t DataPositionAfter(std::int64_t fileOffset, std::int64_t count) const;
 };
 
-// Fixed sizes of the allocation-table image.
+// Fixed sizes of the allocation-table image: its readers pass the page size and step over the
+// spare runs as these constants, which equal the fields of its geometry.
 inline constexpr std::int64_t ClusterSize = 1024;
-inline constexpr std::int64_t AllocationEntrySize = 4;
 inline constexpr std::int64_t AllocationPageSize = 2048;  // page size its readers pass
 inline constexpr std::int64_t AllocationSpareSize = 256;  // spare run its readers step over
-inline constexpr std::uint32_t AllocationEntryMask = 0xFFFFFF;
-inline constexpr std::uint32_t EndOfChain = 0xFFFFF0;  // masked values from here end a run
 
 // The geometry the opening sets for each kind.
 PageGeometry AllocationTableGeometry();

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
+#include <vector>
 
-#include "DumpFile.h"
+#include "DumpReader.h"
 #include "PageGeometry.h"
 
 // The bytes of a volume, addressed by volume offset (0 is the first byte of its boot sector).
@@ -20,20 +20,31 @@ class VolumeBytes {
 };
 
 // The volume of an allocation-table dump: the data stream from the boot sector on, the spare
-// run of every page stepped over. Opens the dump by path and keeps it open. Throws IoError.
+// run of every page stepped over. It reads the open dump through its reader, at offsets only, so
+// the counted reads of the listing and the loads deliver what they would without it. Throws
+// IoError.
+// The volume's tree is read in small pieces (allocation-table entries of 4 bytes, folder clusters
+// of a few KiB) that mostly lie close together: reads up to WindowSize bytes are served from a
+// window of that many volume bytes read at once, larger ones go straight into place.
 class PagedVolumeBytes : public VolumeBytes {
  public:
-  PagedVolumeBytes(const std::string& dumpPath, const PageGeometry& geometry);
+  static constexpr std::size_t WindowSize = 64 << 10;
+
+  PagedVolumeBytes(const DumpReader& reader, const PageGeometry& geometry);
 
   std::size_t Read(std::int64_t offset, std::span<std::uint8_t> out) override;
   // The data stream from the boot sector to the end of the dump.
   std::int64_t Size() const override { return available_; }
-  FileIdentity Identity() const { return file_.Identity(); }
 
  private:
-  DumpFile file_;
+  std::size_t ReadFromDump(std::int64_t offset, std::span<std::uint8_t> out) const;
+
+  const DumpReader& reader_;
   PageGeometry geometry_;
   std::int64_t available_ = 0;
+  std::vector<std::uint8_t> window_;  // volume bytes from windowStart_ on; empty until a read
+  std::int64_t windowStart_ = 0;
+  std::size_t windowHeld_ = 0;  // of them, the bytes the dump holds (the rest are zero)
 };
 
 // The volume bytes a dump of dumpSize bytes holds from the boot sector on.

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "FatVolume.h"
-#include "VolumeBytes.h"
 
 namespace {
 
@@ -22,15 +21,13 @@ VolumeImageExtent MeasureVolumeImage(const PageGeometry& geometry, const BootSec
   return extent;
 }
 
-std::int64_t CopyVolumeImage(const std::string& dumpPath, const PageGeometry& geometry,
-                             std::int64_t imageSize, const VolumeImageSink& sink,
-                             const VolumeImageProgress& progress) {
-  PagedVolumeBytes bytes(dumpPath, geometry);
+std::int64_t CopyVolumeImage(VolumeBytes& volume, std::int64_t imageSize,
+                             const VolumeImageSink& sink, const VolumeImageProgress& progress) {
   std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(kBlockSize, imageSize)));
   std::int64_t written = 0;
   while (written < imageSize) {
     const auto want = static_cast<std::size_t>(std::min(kBlockSize, imageSize - written));
-    const std::size_t delivered = bytes.Read(written, std::span(block).first(want));
+    const std::size_t delivered = volume.Read(written, std::span(block).first(want));
     if (delivered > 0) {
       sink(std::span(block).first(delivered));
     }

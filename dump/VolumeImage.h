@@ -4,10 +4,10 @@
 #include <functional>
 #include <optional>
 #include <span>
-#include <string>
 
 #include "BootSector.h"
 #include "PageGeometry.h"
+#include "VolumeBytes.h"
 
 // The volume of an allocation-table dump as a plain image: the data stream from the boot sector
 // on, the spare run of every page removed, as far as the volume reaches.
@@ -29,9 +29,8 @@ using VolumeImageSink = std::function<void(std::span<const std::uint8_t> block)>
 // Called after every block with the bytes written so far and the image size.
 using VolumeImageProgress = std::function<void(std::int64_t written, std::int64_t total)>;
 
-// Streams the first imageSize volume bytes of the dump at dumpPath to sink, a block of at most
-// 1 MiB at a time, so memory does not grow with the dump. Returns the bytes written (fewer than
-// imageSize only when the dump is shorter than it was measured). Throws IoError.
-std::int64_t CopyVolumeImage(const std::string& dumpPath, const PageGeometry& geometry,
-                             std::int64_t imageSize, const VolumeImageSink& sink,
-                             const VolumeImageProgress& progress = {});
+// Streams the first imageSize bytes of the volume to sink, a block of at most 1 MiB at a time,
+// so memory does not grow with the dump. Returns the bytes written (fewer than imageSize only
+// when the volume holds fewer than it was measured to). Throws IoError.
+std::int64_t CopyVolumeImage(VolumeBytes& volume, std::int64_t imageSize,
+                             const VolumeImageSink& sink, const VolumeImageProgress& progress = {});

@@ -122,7 +122,7 @@ std::size_t DumpFile::Read(void* buffer, std::size_t count) {
   return delivered;
 }
 
-std::size_t DumpFile::ReadAt(void* buffer, std::size_t count, std::int64_t offset) {
+std::size_t DumpFile::ReadAt(void* buffer, std::size_t count, std::int64_t offset) const {
   RequireOpen("Cannot read");
   if (offset < 0) {
     throw IoError("Cannot read file", EINVAL, path_);
@@ -131,7 +131,7 @@ std::size_t DumpFile::ReadAt(void* buffer, std::size_t count, std::int64_t offse
 }
 
 std::size_t DumpFile::ReadPiecesAt(std::span<const std::span<std::uint8_t>> pieces,
-                                   std::int64_t offset) {
+                                   std::int64_t offset) const {
   RequireOpen("Cannot read");
   if (offset < 0) {
     throw IoError("Cannot read file", EINVAL, path_);
@@ -158,14 +158,14 @@ void DumpFile::RequireOpen(const char* operation) const {
   }
 }
 
-std::size_t DumpFile::ReadThrough(void* buffer, std::size_t count, std::int64_t offset) {
+std::size_t DumpFile::ReadThrough(void* buffer, std::size_t count, std::int64_t offset) const {
   iovec vector{buffer, count};
   return ReadVectorsThrough(std::span(&vector, 1), offset);
 }
 
 // Reads at offset into the vectors in turn until they are full or the file ends, calling again
 // after a read that stopped short; returns how many bytes were read. The vectors are used up.
-std::size_t DumpFile::ReadVectorsThrough(std::span<iovec> vectors, std::int64_t offset) {
+std::size_t DumpFile::ReadVectorsThrough(std::span<iovec> vectors, std::int64_t offset) const {
   std::size_t done = 0;
   std::size_t first = 0;  // the vector the next read starts in
   while (first < vectors.size()) {

@@ -33,8 +33,6 @@ class DumpFile {
   // Opens the file for reading (closing any file open before) at position 0.
   void Open(const std::string& path);
   void Close();
-  bool IsOpen() const { return file_ >= 0; }
-  const std::string& Path() const { return path_; }
   // Which file is open, whatever name it is reached by.
   FileIdentity Identity() const;
 
@@ -47,11 +45,12 @@ class DumpFile {
   std::size_t Read(void* buffer, std::size_t count);
   // Reads up to count bytes at offset, straight from the file and past the read-ahead; the
   // position stays where it is. Returns how many were read (fewer at the end of the file).
-  std::size_t ReadAt(void* buffer, std::size_t count, std::int64_t offset);
+  std::size_t ReadAt(void* buffer, std::size_t count, std::int64_t offset) const;
   // Reads at offset into the pieces in turn, straight from the file as ReadAt does, as one read
   // of their summed size would fill them: the bytes of the file go to where the caller wants
   // them with no copy in between. Returns how many bytes were read (fewer at the end of the file).
-  std::size_t ReadPiecesAt(std::span<const std::span<std::uint8_t>> pieces, std::int64_t offset);
+  std::size_t ReadPiecesAt(std::span<const std::span<std::uint8_t>> pieces,
+                           std::int64_t offset) const;
   bool Eof() const { return position_ >= Size(); }
   // Tells the system that count bytes at offset will be read soon, so it starts reading them
   // from the disk now, in large requests and alongside other work. Only advice: nothing fails.
@@ -59,8 +58,8 @@ class DumpFile {
 
  private:
   void RequireOpen(const char* operation) const;
-  std::size_t ReadThrough(void* buffer, std::size_t count, std::int64_t offset);
-  std::size_t ReadVectorsThrough(std::span<iovec> vectors, std::int64_t offset);
+  std::size_t ReadThrough(void* buffer, std::size_t count, std::int64_t offset) const;
+  std::size_t ReadVectorsThrough(std::span<iovec> vectors, std::int64_t offset) const;
   void FillReadAhead(std::int64_t offset, std::size_t length);
 
   static constexpr std::size_t kReadAheadSize = 1 << 20;

@@ -22,6 +22,14 @@ FileIdentity IdentityOf(int fileDescriptor, const std::string& path) {
   return IdentityOfStatus(status);
 }
 
+std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    return std::nullopt;
+  }
+  return IdentityOfStatus(status);
+}
+
 std::optional<FileIdentity> IdentityAt(int folder, const std::string& name,
                                        const std::string& shownPath) {
   struct stat status {};

@@ -1,12 +1,14 @@
 #include "FileReplacement.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 
 #include "IoError.h"
 
@@ -82,10 +84,18 @@ void Discard(int folder, const std::string& name) {
 
 void ReplaceFileAt(int folder, const std::string& name, std::span<const std::uint8_t> bytes,
                    const std::string& shownPath) {
+  ReplaceFileAt(
+      folder, name, [bytes](const BlockWriter& write) { write(bytes); }, shownPath);
+}
+
+void ReplaceFileAt(int folder, const std::string& name, const FileFiller& fill,
+                   const std::string& shownPath) {
   std::string temporary;
   const int file = CreateTemporary(folder, temporary, shownPath);
   try {
-    WriteAll(file, bytes, shownPath);
+    fill([file, &shownPath](std::span<const std::uint8_t> block) {
+      WriteAll(file, block, shownPath);
+    });
   } catch (...) {
     ::close(file);
     Discard(folder, temporary);
@@ -102,6 +112,29 @@ void ReplaceFileAt(int folder, const std::string& name, std::span<const std::uin
     throw IoError("Cannot create file", error, shownPath);
   }
   Forget();
+}
+
+void ReplaceFile(const std::string& path, const FileFiller& fill) {
+  const std::filesystem::path target(path);
+  const std::string folderPath = target.has_parent_path() ? target.parent_path().string() : ".";
+  const std::string name = target.filename().string();
+  // Only a place to create the file in: a folder the user may write to but not list will do.
+  const int folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) {
+    throw IoError("Cannot create file", errno, path);
+  }
+  try {
+    struct stat status {};
+    if (name.empty() || (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISDIR(status.st_mode))) {
+      throw IoError("Cannot create file", EISDIR, path);
+    }
+    ReplaceFileAt(folder, name, fill, path);
+  } catch (...) {
+    ::close(folder);
+    throw;
+  }
+  ::close(folder);
 }
 
 bool RemoveUnfinishedFile() {

@@ -1,14 +1,9 @@
 #include "MemoryStream.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "FileReplacement.h"
-#include "IoError.h"
 
 std::int64_t MemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
   std::int64_t base = 0;
@@ -69,17 +64,5 @@ void MemoryStream::Clear() {
 }
 
 void MemoryStream::SaveToFile(const std::string& path) const {
-  const std::filesystem::path target(path);
-  const std::string folderPath = target.has_parent_path() ? target.parent_path().string() : ".";
-  const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) {
-    throw IoError("Cannot create file", errno, path);
-  }
-  try {
-    ReplaceFileAt(folder, target.filename().string(), bytes_, path);
-  } catch (...) {
-    ::close(folder);
-    throw;
-  }
-  ::close(folder);
+  ReplaceFile(path, [this](const BlockWriter& write) { write(bytes_); });
 }

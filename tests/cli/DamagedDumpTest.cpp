@@ -447,8 +447,65 @@ TEST_F(DamagedDumpTest, ControlCharactersOfNamesNeverReachATerminalNorAFileName)
   }
 }
 
+struct Interruption {
+  int signal;
+  const char* name;
+};
+
+// Runs md4fw until it is caught writing into out (a name there besides those in `before`), then
+// sends it the signal, which must end it. Returns what it wrote on standard error.
+std::string Interrupt(const std::vector<std::string>& arguments, const fs::path& out,
+                      const std::set<std::string>& before, const Interruption& interruption) {
+  std::FILE* errFile = std::tmpfile();
+  const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const pid_t child = StartMd4fw(arguments, nothing, ::fileno(errFile));
+  ::close(nothing);
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool writing = false;
+  int status = 0;
+  bool ended = false;
+  while (!writing && !ended && std::chrono::steady_clock::now() < deadline) {
+    for (const auto& item : fs::directory_iterator(out)) {
+      writing = writing || !before.contains(item.path().filename().string());
+    }
+    ended = ::waitpid(child, &status, WNOHANG) == child;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  EXPECT_TRUE(writing && !ended) << "md4fw was not caught writing";
+  if (!ended) {
+    ::kill(child, interruption.signal);
+    status = WaitFor(child);
+  }
+
+  std::fseek(errFile, 0, SEEK_SET);
+  std::string err(4096, '\0');
+  err.resize(std::fread(err.data(), 1, err.size(), errFile));
+  std::fclose(errFile);
+  EXPECT_TRUE(ExitedWith(status, 128 + interruption.signal)) << Describe(status);
+  EXPECT_NE(err.find(std::string("md4fw: interrupted by ") + interruption.name), std::string::npos)
+      << err;
+  return err;
+}
+
+// An allocation-table dump whose boot sector gives a volume of 128 MiB; the file is sparse
+// beyond the sample's tables, so it costs little room.
+fs::path LargeVolumeDump(const fs::path& folder) {
+  constexpr std::uint32_t kSectors = (128u << 20) / 512;
+  Bytes dump = SampleDumps::AllocationTableImageBuilder().Build();
+  for (int i = 0; i < 4; ++i) {
+    dump[static_cast<std::size_t>(SampleDumps::kBootSectorOffset + 32 + i)] =
+        static_cast<std::uint8_t>(kSectors >> (8 * i));
+  }
+  const fs::path path = folder / "large-volume.bin";
+  WriteFile(path, dump);
+  fs::resize_file(
+      path, SampleDumps::kBootSectorOffset + (std::uint64_t{kSectors} * 512) / 1792 * 2048 + 4096);
+  return path;
+}
+
 // A dump of a small file, two large ones and another small one: extraction spends long enough
-// inside the large files for a signal to arrive mid-write.
+// inside the large files for a signal to arrive mid-write. The image of a large volume likewise.
 TEST_F(DamagedDumpTest, ASignalMidWriteLeavesNoPartialFileUnderARealName) {
   const Bytes small = SampleDumps::MakeText("written first");
   const Bytes large = SampleDumps::MakeOther(24 << 20, 7);
@@ -461,46 +518,14 @@ TEST_F(DamagedDumpTest, ASignalMidWriteLeavesNoPartialFileUnderARealName) {
     builder.AddFile("z.txt", small);
     WriteFile(dump, builder.Build());
   }
-  struct Interruption {
-    int signal;
-    const char* name;
-  };
+  const fs::path volumeDump = LargeVolumeDump(folder_);
   for (const Interruption& interruption :
        {Interruption{SIGINT, "SIGINT"}, Interruption{SIGTERM, "SIGTERM"},
         Interruption{SIGHUP, "SIGHUP"}}) {
     SCOPED_TRACE(interruption.name);
     const fs::path out = folder_ / interruption.name;
     fs::create_directories(out);
-    std::FILE* errFile = std::tmpfile();
-    const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const pid_t child =
-        StartMd4fw({"extract", dump.string(), "-o", out.string()}, nothing, ::fileno(errFile));
-    ::close(nothing);
-
-    // Once the first large file is being written, something besides a.txt is in the folder.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool writing = false;
-    int status = 0;
-    bool ended = false;
-    while (!writing && !ended && std::chrono::steady_clock::now() < deadline) {
-      for (const auto& item : fs::directory_iterator(out)) {
-        writing = writing || item.path().filename() != "a.txt";
-      }
-      ended = ::waitpid(child, &status, WNOHANG) == child;
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    ASSERT_TRUE(writing && !ended) << "the extraction was not caught writing";
-    ::kill(child, interruption.signal);
-    status = WaitFor(child);
-
-    EXPECT_TRUE(ExitedWith(status, 128 + interruption.signal)) << Describe(status);
-    std::fseek(errFile, 0, SEEK_SET);
-    std::string err(4096, '\0');
-    err.resize(std::fread(err.data(), 1, err.size(), errFile));
-    std::fclose(errFile);
-    EXPECT_NE(err.find(std::string("md4fw: interrupted by ") + interruption.name),
-              std::string::npos)
-        << err;
+    Interrupt({"extract", dump.string(), "-o", out.string()}, out, {"a.txt"}, interruption);
     // The file completed before stays; whatever else stands under a real name is whole.
     EXPECT_EQ(ReadFile(out / "a.txt"), Text(small));
     for (const auto& item : fs::directory_iterator(out)) {
@@ -509,6 +534,17 @@ TEST_F(DamagedDumpTest, ASignalMidWriteLeavesNoPartialFileUnderARealName) {
       if (name.starts_with("large")) {
         EXPECT_EQ(fs::file_size(item.path()), large.size()) << name << " is partly written";
       }
+    }
+
+    // An image is one file: nothing of it is left, under its name or a temporary one.
+    const fs::path imageOut = folder_ / (std::string(interruption.name) + "-image");
+    fs::create_directories(imageOut);
+    const std::string err =
+        Interrupt({"image", volumeDump.string(), "-o", (imageOut / "volume.img").string()},
+                  imageOut, {}, interruption);
+    EXPECT_NE(err.find("; the file being written was removed"), std::string::npos) << err;
+    for (const auto& item : fs::directory_iterator(imageOut)) {
+      ADD_FAILURE() << "left behind: " << item.path().filename();
     }
   }
 }

@@ -115,4 +115,45 @@ TEST(DumpImageTest, TheOpenDumpIsHeldWhateverHappensToItsName) {
   EXPECT_EQ(std::string(stream.Bytes().begin(), stream.Bytes().end()), "xyz");
 }
 
+// The volume's bytes come from the dump held open, not from whatever now has its name.
+TEST(DumpImageTest, TheVolumeIsReadThroughTheOpenDump) {
+  AllocationImage allocation;
+  allocation.SetBootField(0, 4, 0x11223344);
+  const TempDump dump(allocation.Bytes());
+  DumpImage dumpImage;
+  dumpImage.Open(dump.Path());
+
+  allocation.SetBootField(0, 4, 0x55667788);
+  const TempDump replacement(allocation.Bytes());
+  ASSERT_EQ(std::rename(replacement.Path().c_str(), dump.Path().c_str()), 0);
+  PagedVolumeBytes volume = dumpImage.Volume();
+  std::vector<std::uint8_t> head(4);
+  EXPECT_EQ(volume.Read(0, head), 4u);
+  EXPECT_EQ(head, (std::vector<std::uint8_t>{0x44, 0x33, 0x22, 0x11}));
+}
+
+// The regions follow the volume's one rule for its total sectors: the 16-bit count when it is
+// not 0, else the 32-bit count.
+TEST(DumpImageTest, TheDataAreaEndsWhereTheVolumeDoes) {
+  struct SectorsCase {
+    std::uint32_t sectors16;
+    std::uint32_t sectors32;
+    std::int64_t sectors;
+  };
+  constexpr SectorsCase cases[] = {
+      {0, 4000, 4000}, {3000, 0, 3000}, {3000, 4000, 3000}, {4000, 3000, 4000}};
+  for (const auto& c : cases) {
+    AllocationImage allocation;
+    allocation.SetBootField(19, 2, c.sectors16);
+    allocation.SetBootField(32, 4, c.sectors32);
+    const TempDump dump(allocation.Bytes());
+    DumpImage dumpImage;
+    dumpImage.Open(dump.Path());
+    const std::vector<DumpRegion> regions = dumpImage.NeededRegions();
+    ASSERT_EQ(regions.size(), 2u);
+    EXPECT_EQ(regions[1].end, dumpImage.Geometry().DataToFileOffset(c.sectors * 512 - 1, 2048) + 1)
+        << c.sectors16 << " " << c.sectors32;
+  }
+}
+
 }  // namespace

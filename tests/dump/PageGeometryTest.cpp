@@ -67,6 +67,35 @@ TEST(PageGeometryTest, DataBytesBeforeTheEndCountOnlyDataRuns) {
   }
 }
 
+TEST(PageGeometryTest, DataPositionsStepOverSpareRuns) {
+  const PageGeometry geometry = AllocationTableGeometry();  // 2048/1792
+  struct PositionCase {
+    std::int64_t fileOffset;
+    std::int64_t count;
+    std::int64_t position;  // DataPositionAfter(fileOffset, count)
+    std::int64_t before;    // DataBefore(fileOffset)
+  };
+  constexpr PositionCase cases[] = {
+      {0, 0, 0, 0},
+      {100, 1000, 1100, 100},                   // inside one data run
+      {1000, 792, 2048, 1000},                  // ends just at the data run's end: the next page
+      {1000, 793, 2049, 1000},                  //
+      {1791, 1, 2048, 1791},                    // the last data byte of a page
+      {1792, 0, 2048, 1792},                    // in a spare run: the next page's first data byte
+      {2047, 1, 2049, 1792},                    //
+      {4096 + 10, 3584, 8192 + 10, 3584 + 10},  // two whole data runs later
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(geometry.DataPositionAfter(c.fileOffset, c.count), c.position)
+        << c.fileOffset << "+" << c.count;
+    EXPECT_EQ(geometry.DataBefore(c.fileOffset), c.before) << c.fileOffset;
+  }
+  EXPECT_EQ(geometry.DataPosition(1791), 1791);
+  EXPECT_EQ(geometry.DataPosition(1792), 2048);
+  EXPECT_EQ(geometry.ClusterFileOffset(0), 1323008);  // DataToFileOffset(993280, 2048)
+  EXPECT_EQ(geometry.ClusterFileOffset(1), 1324032);
+}
+
 TEST(PageGeometryTest, DirectoryGeometryKeepsTheFieldsItNeverReads) {
   PageGeometry previous = AllocationTableGeometry();
   previous.DataAreaStart = 1234;

@@ -1,0 +1,72 @@
+#include "WritingCommands.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "Console.h"
+#include "IoError.h"
+
+namespace {
+
+constexpr std::int64_t kMiB = 1 << 20;
+
+}  // namespace
+
+void CreateOutputFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    throw IoError("Cannot create folder", error.value(), folder);
+  }
+}
+
+ProgressLine::ProgressLine(bool quiet) : shown_(CurrentConsole().errIsTerminal && !quiet) {}
+
+ProgressLine::~ProgressLine() {
+  if (shown_) {
+    CurrentConsole().err << '\n';
+  }
+}
+
+ExtractionProgress ProgressLine::Files() {
+  return [this](std::size_t saved, std::size_t total) {
+    if (shown_) {
+      CurrentConsole().err << "\rextracting " << saved << '/' << total << std::flush;
+    }
+  };
+}
+
+VolumeImageProgress ProgressLine::Image() {
+  return [this](std::int64_t written, std::int64_t total) {
+    if (shown_) {
+      CurrentConsole().err << "\rwriting the image: " << written / kMiB << '/'
+                           << (total + kMiB - 1) / kMiB << " MiB" << std::flush;
+    }
+  };
+}
+
+void NoteKeptDump(const std::vector<ExtractedFile>& files, const std::string& folder,
+                  const std::function<std::string(const ExtractedFile&)>& what) {
+  for (const ExtractedFile& file : files) {
+    if (file.sidesteppedDump) {
+      CurrentConsole().err << "md4fw: note: " << what(file) << " saved as \"" << folder << "/"
+                           << file.path
+                           << "\": its own name is the dump being read, which was kept\n";
+    }
+  }
+}
+
+std::string FilesText(const std::vector<ExtractedFile>& files) {
+  std::int64_t bytes = 0;
+  for (const ExtractedFile& file : files) {
+    bytes += file.size;
+  }
+  return std::to_string(files.size()) + (files.size() == 1 ? " file" : " files") + " (" +
+         std::to_string(bytes) + " bytes)";
+}
+
+void PrintSummary(bool quiet, const std::string& text) {
+  if (!quiet) {
+    CurrentConsole().out << text << '\n';
+  }
+}
