@@ -35,12 +35,19 @@ EncodingCodec::EncodingCodec(Encoding encoding) : info_(InfoOf(encoding)) {
     toUtf8_ = std::make_unique<Iconv>("UTF-8", info_.iconvName);
     fromUtf8_ = std::make_unique<Iconv>(info_.iconvName, "UTF-8");
   }
-  for (std::size_t byte = 0; byte < bytes_.size(); ++byte) {
-    const std::string one(1, static_cast<char>(byte));
-    Iconv::Result result = ConvertToUtf8(one);
-    bytes_[byte].starts = result.outcome == Iconv::Outcome::Incomplete;
-    if (result.outcome == Iconv::Outcome::Converted) {
-      bytes_[byte].token = TokenOf(std::move(result.text), 1);
+  pairsOf_.fill(-1);
+  for (std::size_t first = 0; first < bytes_.size(); ++first) {
+    std::string bytes(1, static_cast<char>(first));
+    bytes_[first] = ReadingOf(bytes);
+    if (!bytes_[first].starts) {
+      continue;
+    }
+    pairsOf_[first] = static_cast<std::int16_t>(pairs_.size());
+    ByteReadings& pairs = pairs_.emplace_back();
+    for (std::size_t second = 0; second < pairs.size(); ++second) {
+      bytes.resize(1);
+      bytes += static_cast<char>(second);
+      pairs[second] = ReadingOf(bytes);
     }
   }
 }
@@ -52,29 +59,56 @@ Iconv::Result EncodingCodec::ConvertToUtf8(std::string_view bytes) const {
   return {Iconv::Outcome::Converted, Windows1252ToUtf8(bytes)};
 }
 
-Token EncodingCodec::TokenOf(std::string utf8, std::size_t length) {
-  const auto codePoints = CodePointsOf(utf8);
-  if (!codePoints || codePoints->empty()) {
+EncodingCodec::ByteReading EncodingCodec::ReadingOf(std::string_view bytes) {
+  Iconv::Result result = ConvertToUtf8(bytes);
+  if (result.outcome == Iconv::Outcome::Incomplete) {
+    return {TokenKind::Unknown, true, 0};
+  }
+  if (result.outcome == Iconv::Outcome::Invalid) {
     return {};
   }
-  if (codePoints->size() == 1 && codePoints->front() == U'\n') {
+  Token token = TokenOf(std::move(result.text), bytes.size());
+  if (token.kind != TokenKind::Text) {
+    return {token.kind, false, 0};
+  }
+  texts_.push_back(std::move(token.text));
+  return {TokenKind::Text, false, static_cast<std::uint32_t>(texts_.size() - 1)};
+}
+
+Token EncodingCodec::TokenOf(const ByteReading& reading, std::size_t length) const {
+  if (reading.kind == TokenKind::Text) {
+    return {TokenKind::Text, length, texts_[reading.text]};
+  }
+  return {reading.kind, reading.kind == TokenKind::Unknown ? 1 : length, {}};
+}
+
+Token EncodingCodec::TokenOf(std::string utf8, std::size_t length) {
+  if (utf8 == "\n") {
     return {TokenKind::LineBreak, length, {}};
   }
-  if (std::any_of(codePoints->begin(), codePoints->end(), IsControlCodePoint)) {
+  if (utf8.empty() || HoldsControlCharacter(utf8)) {
     return {};
   }
   return {TokenKind::Text, length, std::move(utf8)};
 }
 
 Token EncodingCodec::Decode(std::span<const std::uint8_t> data, std::size_t offset) const {
-  const ByteReading& reading = bytes_[data[offset]];
-  if (!reading.starts) {
-    return reading.token;
+  const ByteReading& single = bytes_[data[offset]];
+  if (!single.starts) {
+    return TokenOf(single, 1);
   }
-  // A character of several bytes is the shortest run from this byte that converts whole.
+  if (data.size() - offset < 2) {
+    return {};  // cut short by the end of the data
+  }
+  const ByteReading& pair =
+      pairs_[static_cast<std::size_t>(pairsOf_[data[offset]])][data[offset + 1]];
+  if (!pair.starts) {
+    return TokenOf(pair, 2);
+  }
+  // A character of three or more bytes is the shortest run from here that converts whole.
   const std::size_t available = std::min(info_.maxLength, data.size() - offset);
   const std::string_view bytes(reinterpret_cast<const char*>(data.data() + offset), available);
-  for (std::size_t length = 2; length <= available; ++length) {
+  for (std::size_t length = 3; length <= available; ++length) {
     Iconv::Result result = ConvertToUtf8(bytes.substr(0, length));
     if (result.outcome == Iconv::Outcome::Converted) {
       return TokenOf(std::move(result.text), length);

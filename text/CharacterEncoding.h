@@ -49,18 +49,29 @@ class EncodingCodec : public TextCodec {
   std::vector<std::uint8_t> EncodeCharacter(std::string_view character) const override;
 
  private:
-  // What one byte is on its own: a whole character, or the start of a longer one.
+  // What one byte, or a pair of bytes, is: a character (its text in texts_), a line break,
+  // nothing (unknown), or the start of a longer character. Small, so the tables stay in cache.
   struct ByteReading {
-    Token token;
-    bool starts = false;  // starts a longer character
+    TokenKind kind = TokenKind::Unknown;
+    bool starts = false;
+    std::uint32_t text = 0;
   };
+  using ByteReadings = std::array<ByteReading, 256>;
+
+  ByteReading ReadingOf(std::string_view bytes);
+  Token TokenOf(const ByteReading& reading, std::size_t length) const;
 
   // Converts bytes that should hold exactly one character.
   Iconv::Result ConvertToUtf8(std::string_view bytes) const;
   static Token TokenOf(std::string utf8, std::size_t length);
 
   const EncodingInfo& info_;
-  std::array<ByteReading, 256> bytes_;
+  // Every byte, and every pair that starts with a byte that starts a longer character, read
+  // once when the codec is made: decoding them is a look-up. Longer characters convert when met.
+  ByteReadings bytes_;
+  std::array<std::int16_t, 256> pairsOf_;  // index into pairs_, or -1
+  std::vector<ByteReadings> pairs_;
+  std::vector<std::string> texts_;
   std::unique_ptr<Iconv> toUtf8_;    // not used for Windows-1252
   std::unique_ptr<Iconv> fromUtf8_;  // not used for Windows-1252
 };

@@ -26,9 +26,6 @@ int CaseOf(char32_t c) {
   return NoCase;
 }
 
-constexpr std::array<ValueWidth, 3> Widths = {ValueWidth::Byte, ValueWidth::WordLittleEndian,
-                                              ValueWidth::WordBigEndian};
-
 std::size_t UnitBytes(ValueWidth width) {
   return width == ValueWidth::Byte ? 1 : 2;
 }
@@ -37,7 +34,8 @@ std::int64_t LargestValue(ValueWidth width) {
   return width == ValueWidth::Byte ? 0xFF : 0xFFFF;
 }
 
-std::uint32_t ValueAt(const std::uint8_t* at, ValueWidth width) {
+template <ValueWidth width>
+std::uint32_t ValueAt(const std::uint8_t* at) {
   switch (width) {
     case ValueWidth::Byte:
       return at[0];
@@ -116,17 +114,43 @@ RelativeSearch::RelativeSearch(const RelativeText& text,
                                std::function<void(const RelativeHit&)> onHit)
     : text_(text), onHit_(std::move(onHit)) {}
 
+template <ValueWidth width>
+void RelativeSearch::ScanWidth(std::size_t limit, std::vector<RelativeHit>& hits) const {
+  constexpr std::size_t unit = width == ValueWidth::Byte ? 1 : 2;
+  const std::size_t span = text_.Length() * unit;
+  const auto& constraints = text_.constraints_;
+  for (std::size_t at = 0; at < limit && at + span <= window_.size(); ++at) {
+    const std::uint8_t* start = window_.data() + at;
+    const auto holds = [start](const RelativeText::Constraint& c) {
+      return static_cast<std::int64_t>(ValueAt<width>(start + c.later * unit)) -
+                 static_cast<std::int64_t>(ValueAt<width>(start + c.earlier * unit)) ==
+             c.difference;
+    };
+    if (!std::all_of(constraints.begin(), constraints.end(), holds)) {
+      continue;
+    }
+    if (auto hit = HitAt(start, width)) {
+      hit->offset = windowOffset_ + static_cast<std::int64_t>(at);
+      hits.push_back(std::move(*hit));
+    }
+  }
+}
+
 std::optional<RelativeHit> RelativeSearch::HitAt(const std::uint8_t* start,
                                                  ValueWidth width) const {
   const std::size_t unit = UnitBytes(width);
   const auto value = [&](std::size_t position) {
-    return static_cast<std::int64_t>(ValueAt(start + position * unit, width));
-  };
-  for (const RelativeText::Constraint& c : text_.constraints_) {
-    if (value(c.later) - value(c.earlier) != c.difference) {
-      return std::nullopt;
+    const std::uint8_t* at = start + position * unit;
+    switch (width) {
+      case ValueWidth::Byte:
+        return static_cast<std::int64_t>(ValueAt<ValueWidth::Byte>(at));
+      case ValueWidth::WordLittleEndian:
+        return static_cast<std::int64_t>(ValueAt<ValueWidth::WordLittleEndian>(at));
+      case ValueWidth::WordBigEndian:
+        return static_cast<std::int64_t>(ValueAt<ValueWidth::WordBigEndian>(at));
     }
-  }
+    return std::int64_t{0};
+  };
   // The values the text's characters take; an "other" character with several values has none.
   const std::u32string& characters = text_.characters_;
   std::map<char32_t, std::optional<std::int64_t>> valueOf;
@@ -182,15 +206,9 @@ std::optional<RelativeHit> RelativeSearch::HitAt(const std::uint8_t* start,
 
 void RelativeSearch::ScanWindow(std::size_t limit) {
   std::vector<RelativeHit> hits;
-  for (const ValueWidth width : Widths) {
-    const std::size_t span = text_.Length() * UnitBytes(width);
-    for (std::size_t at = 0; at < limit && at + span <= window_.size(); ++at) {
-      if (auto hit = HitAt(window_.data() + at, width)) {
-        hit->offset = windowOffset_ + static_cast<std::int64_t>(at);
-        hits.push_back(std::move(*hit));
-      }
-    }
-  }
+  ScanWidth<ValueWidth::Byte>(limit, hits);
+  ScanWidth<ValueWidth::WordLittleEndian>(limit, hits);
+  ScanWidth<ValueWidth::WordBigEndian>(limit, hits);
   // Widths were scanned one after the other; the hits go out by offset.
   std::stable_sort(hits.begin(), hits.end(),
                    [](const RelativeHit& a, const RelativeHit& b) { return a.offset < b.offset; });

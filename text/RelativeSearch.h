@@ -88,6 +88,11 @@ class RelativeSearch {
  private:
   // Reports the hits that start before `limit` in window_, then drops those bytes.
   void ScanWindow(std::size_t limit);
+  // Looks for hits of one width that start before `limit` in window_; only places where every
+  // constraint holds are looked at further.
+  template <ValueWidth width>
+  void ScanWidth(std::size_t limit, std::vector<RelativeHit>& hits) const;
+  // The hit at start, once the constraints hold: the characters' values and the table.
   std::optional<RelativeHit> HitAt(const std::uint8_t* start, ValueWidth width) const;
 
   RelativeText text_;

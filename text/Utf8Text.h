@@ -26,3 +26,5 @@ std::size_t CharacterCount(std::string_view text);
 
 // True for a control character: C0, DEL or C1.
 bool IsControlCodePoint(char32_t codePoint);
+// True when well-formed text holds a control character.
+bool HoldsControlCharacter(std::string_view text);
