@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "InputBytes.h"
@@ -108,8 +109,10 @@ void PrintHit(const RelativeHit& hit, const RelsearchOptions& options, bool& fir
   } else if (options.tableFiles) {
     console.out << (first ? "" : "\n") << "# " << OffsetText(hit.offset) << "  "
                 << WordsOf(hit.width).line << '\n';
-    const std::string table = TableFileText(hit);
-    console.out << (terminal ? PrintableText(table) : table);
+    std::istringstream lines(TableFileText(hit));
+    for (std::string line; std::getline(lines, line);) {
+      console.out << (terminal ? PrintableText(line) : line) << '\n';
+    }
   } else {
     const std::string width = WordsOf(hit.width).line;
     console.out << OffsetText(hit.offset) << "  " << width << std::string(9 - width.size(), ' ')

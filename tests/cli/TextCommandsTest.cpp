@@ -27,10 +27,11 @@ struct Outcome {
   std::string err;
 };
 
-Outcome Md4fw(const std::vector<std::string>& arguments) {
+Outcome Md4fw(const std::vector<std::string>& arguments, bool outIsTerminal = false) {
   std::ostringstream out;
   std::ostringstream err;
-  const int status = RunMd4fw(arguments, RegisterCommands, Console{out, err, false, false, false});
+  const int status =
+      RunMd4fw(arguments, RegisterCommands, Console{out, err, false, outIsTerminal, false});
   return {status, out.str(), err.str()};
 }
 
@@ -97,6 +98,8 @@ TEST(TextCommands, RelsearchProposesATableThatStringsReadsTheTextBackWith) {
 
     const Outcome table = Md4fw({"relsearch", rom, planted, "--tbl"});
     ASSERT_EQ(table.status, ExitSuccess) << table.err;
+    // A terminal gets the same lines: the table holds no control characters.
+    EXPECT_EQ(Md4fw({"relsearch", rom, planted, "--tbl"}, true).out, table.out);
     const std::string tbl = WriteFile(std::string(encoding.name) + ".tbl", table.out);
     const Outcome strings = Md4fw({"strings", rom, "--table", tbl});
     ASSERT_EQ(strings.status, ExitSuccess) << strings.err;
