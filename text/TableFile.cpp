@@ -99,12 +99,12 @@ LineReading ReadLine(std::string_view line) {
   LineReading reading;
   TableEntry& entry = reading.entry;
   bool needsText = true;
-  for (const EntryForm& form : Forms) {
-    if (line.front() == form.prefix) {
-      entry.kind = form.kind;
-      needsText = form.needsText;
-      line.remove_prefix(1);
-    }
+  const auto form = std::find_if(std::begin(Forms), std::end(Forms),
+                                 [&line](const EntryForm& f) { return line.front() == f.prefix; });
+  if (form != std::end(Forms)) {
+    entry.kind = form->kind;
+    needsText = form->needsText;
+    line.remove_prefix(1);
   }
   const auto equals = line.find('=');
   if (equals == std::string_view::npos && needsText) {

@@ -68,6 +68,7 @@ TEST(TableFile, ABadLineIsAWarningWithItsNumberAndTheRestLoads) {
       {"41", TableProblem::NotAnEntry},
       {"=A", TableProblem::NotAnEntry},
       {"*", TableProblem::NotAnEntry},
+      {"*/41=x", TableProblem::NotHexadecimal},  // one prefix only
       {"4G=x", TableProblem::NotHexadecimal},
       {"41 42=AB", TableProblem::NotHexadecimal},
       {"$41=A", TableProblem::NotHexadecimal},
