@@ -10,10 +10,9 @@
 #include <string>
 
 #include "DisassemblyListing.h"
-#include "DumpFile.h"
+#include "InputBytes.h"
 #include "Md4fw.h"
 #include "NumberOptions.h"
-#include "OpenDump.h"
 #include "QorM68000D.h"
 #include "TextEncoding.h"
 
@@ -67,46 +66,11 @@ void Disassemble(const DisasmOptions& options, const CodeBytes& code) {
                    });
 }
 
-CodeBytes FileBytes(const std::string& path) {
-  auto file = std::make_shared<DumpFile>(path);
-  CodeBytes code;
-  code.size = file->Size();
-  code.read = [file](std::int64_t position, std::uint8_t* window) {
-    file->Seek(position);
-    return file->Read(window, InstructionWindow::ByteCount);
-  };
-  return code;
-}
-
-CodeBytes EntryBytes(const DisasmOptions& options) {
-  auto stream = std::make_shared<MemoryStream>();
-  {
-    DumpImage image;
-    OpenDump(image, options.path);
-    const auto count = image.Entries().size();
-    const auto index = static_cast<std::size_t>(options.entry - 1);
-    if (index >= count) {
-      throw CommandError("entry " + std::to_string(options.entry) +
-                         " does not exist: the list of \"" + options.path + "\" has " +
-                         std::to_string(count) + " entries");
-    }
-    if (!image.LoadEntry(static_cast<int>(index), *stream).loaded) {
-      throw CommandError("entry " + std::to_string(options.entry) + " could not be loaded");
-    }
-  }
-  CodeBytes code;
-  code.size = stream->Size();
-  code.read = [stream](std::int64_t position, std::uint8_t* window) {
-    const auto bytes = stream->Bytes().subspan(static_cast<std::size_t>(position));
-    const std::size_t count = std::min(bytes.size(), InstructionWindow::ByteCount);
-    std::copy_n(bytes.begin(), count, window);
-    return count;
-  };
-  return code;
-}
-
 void Run(const DisasmOptions& options) {
-  Disassemble(options, options.entry == 0 ? FileBytes(options.path) : EntryBytes(options));
+  const InputBytes input = InputOf(options.path, options.entry);
+  Disassemble(options, {input.size, [input](std::int64_t position, std::uint8_t* window) {
+                          return input.read(position, window, InstructionWindow::ByteCount);
+                        }});
 }
 
 }  // namespace

@@ -26,7 +26,13 @@ constexpr const char* kDescription =
     "  md4fw image DUMP -o FILE|-       the volume as a plain image, spare bytes removed\n"
     "  md4fw tree DUMP [--json] [--deleted]\n"
     "                                   the volume's own folders and files, joined to the list\n"
-    "  md4fw extract DUMP -o DIR --tree the volume's real folders and long names";
+    "  md4fw extract DUMP -o DIR --tree the volume's real folders and long names\n"
+    "  md4fw strings FILE|DUMP [--entry N] [--table T.tbl | --encoding NAME]\n"
+    "        [--min N] [--json]         game text through a translation table or an encoding,\n"
+    "                                   one string per line with its offset\n"
+    "  md4fw relsearch FILE|DUMP TEXT [--entry N] [--json] [--tbl]\n"
+    "                                   relative search: text in an unknown encoding, and the\n"
+    "                                   table each place it is found at implies";
 
 constexpr const char* kFooter =
     "Exit status: 0 success, 1 failure (the message follows \"md4fw: \" on standard error),\n"

@@ -21,6 +21,8 @@ void RegisterExtractCommand(CLI::App& app);
 void RegisterDisasmCommand(CLI::App& app);
 void RegisterImageCommand(CLI::App& app);
 void RegisterTreeCommand(CLI::App& app);
+void RegisterStringsCommand(CLI::App& app);
+void RegisterRelsearchCommand(CLI::App& app);
 
 using CommandRegistration = std::function<void(CLI::App&)>;
 

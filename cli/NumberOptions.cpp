@@ -21,6 +21,8 @@ constexpr NumberKind kByteOffset{"a byte offset", "decimal, or hexadecimal with 
 constexpr NumberKind kInstructionCount{"a number of instructions",
                                        "decimal, or hexadecimal with 0x", true, 0, INT64_MAX};
 constexpr NumberKind kListPosition{"a list position", "a whole number from 1", false, 1, INT_MAX};
+constexpr NumberKind kHexListPosition{
+    "a list position", "a whole number from 1, decimal or hexadecimal with 0x", true, 1, INT_MAX};
 
 int DigitValue(char c, int base) {
   int value = base;
@@ -90,4 +92,8 @@ CLI::Validator InstructionCount() {
 
 CLI::Validator ListPosition() {
   return NumberValidator(kListPosition);
+}
+
+CLI::Validator HexListPosition() {
+  return NumberValidator(kHexListPosition);
 }

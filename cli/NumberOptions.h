@@ -9,3 +9,4 @@
 CLI::Validator ByteOffset();        // decimal, or hexadecimal after 0x; from 0
 CLI::Validator InstructionCount();  // decimal, or hexadecimal after 0x; from 0
 CLI::Validator ListPosition();      // decimal, from 1
+CLI::Validator HexListPosition();   // decimal, or hexadecimal after 0x; from 1

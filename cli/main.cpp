@@ -19,6 +19,8 @@ void RegisterCommands(CLI::App& app) {
   RegisterDisasmCommand(app);
   RegisterImageCommand(app);
   RegisterTreeCommand(app);
+  RegisterStringsCommand(app);
+  RegisterRelsearchCommand(app);
 }
 
 }  // namespace
