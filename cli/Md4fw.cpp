@@ -26,7 +26,8 @@ constexpr const char* kDescription =
     "  md4fw image DUMP -o FILE|-       the volume as a plain image, spare bytes removed\n"
     "  md4fw tree DUMP [--json] [--deleted]\n"
     "                                   the volume's own folders and files, joined to the list\n"
-    "  md4fw extract DUMP -o DIR --tree the volume's real folders and long names";
+    "  md4fw extract DUMP -o DIR --tree the volume's real folders and long names\n"
+    "  md4fw patch OLD NEW -o PATCH.bps a BPS patch that turns OLD into NEW";
 
 constexpr const char* kFooter =
     "Exit status: 0 success, 1 failure (the message follows \"md4fw: \" on standard error),\n"

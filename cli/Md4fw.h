@@ -21,6 +21,7 @@ void RegisterExtractCommand(CLI::App& app);
 void RegisterDisasmCommand(CLI::App& app);
 void RegisterImageCommand(CLI::App& app);
 void RegisterTreeCommand(CLI::App& app);
+void RegisterPatchCommand(CLI::App& app);
 
 using CommandRegistration = std::function<void(CLI::App&)>;
 

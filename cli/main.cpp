@@ -19,6 +19,7 @@ void RegisterCommands(CLI::App& app) {
   RegisterDisasmCommand(app);
   RegisterImageCommand(app);
   RegisterTreeCommand(app);
+  RegisterPatchCommand(app);
 }
 
 }  // namespace

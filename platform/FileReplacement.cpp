@@ -112,3 +112,11 @@ bool RemoveUnfinishedFile() {
   pending = 0;
   return true;
 }
+
+void RegisterUnfinishedFile(int folder, const std::string& name) {
+  Remember(folder, name);
+}
+
+void ForgetUnfinishedFile() {
+  Forget();
+}

@@ -15,3 +15,9 @@ void ReplaceFileAt(int folder, const std::string& name, std::span<const std::uin
 // For a signal handler that ends the process: removes the temporary file being written, if any.
 // Async-signal-safe. True when there was one.
 bool RemoveUnfinishedFile();
+
+// For a writer that streams a file of its own under a hidden temporary name in folder: while the
+// name is registered, RemoveUnfinishedFile removes that file. One file at a time, shared with
+// ReplaceFileAt; register the name before creating the file, forget it once renamed or removed.
+void RegisterUnfinishedFile(int folder, const std::string& name);
+void ForgetUnfinishedFile();
