@@ -50,7 +50,7 @@ void WriteImage(const ImageOptions& options) {
   std::int64_t written = 0;
   const auto copy = [&](const BlockWriter& write) {
     ProgressLine progress(options.quiet);
-    written = CopyVolumeImage(volume, extent.imageSize, write, progress.Image());
+    written = CopyVolumeImage(volume, extent.imageSize, write, progress.Megabytes("writing the image"));
     if (toStandardOutput) {
       CurrentConsole().out.flush();
       if (!CurrentConsole().out) {

@@ -32,7 +32,8 @@ constexpr const char* kDescription =
     "                                   one string per line with its offset\n"
     "  md4fw relsearch FILE|DUMP TEXT [--entry N] [--json] [--tbl]\n"
     "                                   relative search: text in an unknown encoding, and the\n"
-    "                                   table each place it is found at implies";
+    "                                   table each place it is found at implies\n"
+    "  md4fw patch OLD NEW -o PATCH.bps a BPS patch that turns OLD into NEW";
 
 constexpr const char* kFooter =
     "Exit status: 0 success, 1 failure (the message follows \"md4fw: \" on standard error),\n"

@@ -23,6 +23,7 @@ void RegisterImageCommand(CLI::App& app);
 void RegisterTreeCommand(CLI::App& app);
 void RegisterStringsCommand(CLI::App& app);
 void RegisterRelsearchCommand(CLI::App& app);
+void RegisterPatchCommand(CLI::App& app);
 
 using CommandRegistration = std::function<void(CLI::App&)>;
 

@@ -36,10 +36,11 @@ ExtractionProgress ProgressLine::Files() {
   };
 }
 
-VolumeImageProgress ProgressLine::Image() {
-  return [this](std::int64_t written, std::int64_t total) {
+std::function<void(std::int64_t done, std::int64_t total)> ProgressLine::Megabytes(
+    std::string doing) {
+  return [this, doing = std::move(doing)](std::int64_t done, std::int64_t total) {
     if (shown_) {
-      CurrentConsole().err << "\rwriting the image: " << written / kMiB << '/'
+      CurrentConsole().err << '\r' << doing << ": " << done / kMiB << '/'
                            << (total + kMiB - 1) / kMiB << " MiB" << std::flush;
     }
   };

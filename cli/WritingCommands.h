@@ -25,8 +25,8 @@ class ProgressLine {
 
   // "extracting 3/10": the files saved of the files to save.
   ExtractionProgress Files();
-  // "writing the image: 3/10 MiB": the whole MiB written of the image's MiB.
-  VolumeImageProgress Image();
+  // "<doing>: 3/10 MiB": the whole MiB done of the total's MiB, such as "writing the image".
+  std::function<void(std::int64_t done, std::int64_t total)> Megabytes(std::string doing);
 
  private:
   bool shown_;

@@ -21,6 +21,7 @@ void RegisterCommands(CLI::App& app) {
   RegisterTreeCommand(app);
   RegisterStringsCommand(app);
   RegisterRelsearchCommand(app);
+  RegisterPatchCommand(app);
 }
 
 }  // namespace
