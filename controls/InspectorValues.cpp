@@ -144,7 +144,7 @@ std::optional<std::string> FormatInspectorValue(const InspectorRow& row,
     case InspectorKind::Binary:
       return BinaryText(bits);
     case InspectorKind::Address:
-      return "$" + HexText64(bits, 8);
+      return HexText64(bits, 8).insert(0, 1, '$');
     case InspectorKind::Character:
       return codec.Decode(bytes.first(row.size));
   }
