@@ -44,13 +44,20 @@ QString Hex(std::int64_t value, std::uint8_t digits) {
   return QString::fromLatin1(HexText64(static_cast<std::uint64_t>(value), digits));
 }
 
-// Offset, value, binary digits and address operand, then the instruction on a line of its own.
+// Offset, value, binary digits and address operand, then the instruction on a line of its own,
+// then the selection's start, end and length while there is one.
 QString ReportText(const TQorHexParams& params, TDisplayMode mode) {
   const QString binary =
       params.BinaryText.empty() ? QStringLiteral("-") : QString::fromLatin1(params.BinaryText);
-  return Ui("Offset: %1   Valor: %2   Binário: %3   Endereço: %4\nInstrução: %5")
-      .arg(Hex(params.Offset, 8), Hex(params.Value, ValueDigits[mode]), binary,
-           Hex(params.TargetAddress, 8), TextToQString(params.Disassembly));
+  QString text = Ui("Offset: %1   Valor: %2   Binário: %3   Endereço: %4\nInstrução: %5")
+                     .arg(Hex(params.Offset, 8), Hex(params.Value, ValueDigits[mode]), binary,
+                          Hex(params.TargetAddress, 8), TextToQString(params.Disassembly));
+  if (params.SelectionLength > 0) {
+    text += Ui("\nSeleção: %1 a %2 (%3 bytes)")
+                .arg(Hex(params.SelectionStart, 8), Hex(params.SelectionEnd, 8))
+                .arg(params.SelectionLength);
+  }
+  return text;
 }
 
 }  // namespace

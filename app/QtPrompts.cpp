@@ -134,3 +134,23 @@ std::optional<TextInputAnswer> QtPrompts::TextInputDialog(const TextInputOptions
   }
   return TextInputAnswer{QStringToText(edit->text()), checkBox != nullptr && checkBox->isChecked()};
 }
+
+// Qt's own Save, Discard and Cancel buttons, in the platform's order, with their Portuguese
+// words set here so that they read the same where Qt's catalogue is missing.
+SaveChangesAnswer QtPrompts::AskToSaveChanges(const std::string& title, const std::string& text) {
+  QMessageBox box(QMessageBox::Warning, TextToQString(title), TextToQString(text),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_);
+  box.button(QMessageBox::Save)->setText(QStringLiteral("Salvar"));
+  box.button(QMessageBox::Discard)->setText(QStringLiteral("Descartar"));
+  box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Save:
+      return SaveChangesAnswer::Save;
+    case QMessageBox::Discard:
+      return SaveChangesAnswer::Discard;
+    default:
+      return SaveChangesAnswer::Cancel;
+  }
+}

@@ -15,6 +15,7 @@ class QtPrompts final : public Prompts {
   std::optional<std::string> SaveDialog(const SaveDialogOptions& options) override;
   void Beep() override;
   std::optional<TextInputAnswer> TextInputDialog(const TextInputOptions& options) override;
+  SaveChangesAnswer AskToSaveChanges(const std::string& title, const std::string& text) override;
 
  private:
   QWidget* parent_;

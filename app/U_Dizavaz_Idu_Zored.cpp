@@ -1,6 +1,7 @@
 #include "U_Dizavaz_Idu_Zored.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
@@ -237,7 +238,7 @@ void TForm1::CreateFileTab() {
   // click on the line already chosen.
   connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
     if (SelectedRow() >= 0) {
-      ListBox1Click();
+      ChooseSelectedLine();
     }
   });
   ListBox1->viewport()->installEventFilter(this);
@@ -320,7 +321,7 @@ void TForm1::Btn_OpenFileClick() {
     options.fileMustExist = true;
     options.folder = LastFolder();
     const auto path = CurrentPrompts().OpenDialog(options);
-    if (!path) {
+    if (!path || !SettleUnsavedChanges()) {
       return;
     }
     RememberFolder(*path);
@@ -346,6 +347,9 @@ void TForm1::dropEvent(QDropEvent* event) {
       this,
       [this, path] {
         RunHandler([this, &path] {
+          if (!SettleUnsavedChanges()) {
+            return;
+          }
           RememberFolder(path);
           OpenChosenDump(path);
         });
@@ -354,7 +358,11 @@ void TForm1::dropEvent(QDropEvent* event) {
 }
 
 void TForm1::OpenDump(const std::string& path) {
-  RunHandler([this, &path] { OpenChosenDump(path); });
+  RunHandler([this, &path] {
+    if (SettleUnsavedChanges()) {
+      OpenChosenDump(path);
+    }
+  });
 }
 
 void TForm1::OpenChosenDump(const std::string& path) {
@@ -394,7 +402,10 @@ void TForm1::ShowBootSector() {
   }
 }
 
+// The hex view keeps its bytes, but they belong to no line of the new list.
 void TForm1::FillFileList() {
+  loadedRow_ = -1;
+  QorHex1->ForgetEdits();
   const QSignalBlocker blocker(ListBox1);
   ListBox1->clear();
   QStringList lines;
@@ -431,8 +442,66 @@ int TForm1::SelectedRow() const {
   return selected.isEmpty() ? -1 : selected.first().row();
 }
 
+// The question about unsaved changes is asked with the line shown selected, so that saving
+// saves it as Ctrl+S would and cancelling leaves the list as it was.
 void TForm1::ListBox1Click() {
-  RunHandler([this] { LoadSelectedEntry(true); });
+  RunHandler([this] {
+    const int chosen = SelectedRow();
+    if (QorHex1->IsModified()) {
+      SelectRow(loadedRow_);
+      if (!SettleUnsavedChanges()) {
+        return;
+      }
+      SelectRow(chosen);
+    }
+    LoadSelectedEntry(true);
+  });
+}
+
+void TForm1::SelectRow(int row) {
+  const QSignalBlocker blocker(ListBox1);
+  if (row >= 0) {
+    ListBox1->setCurrentRow(row);
+  } else {
+    ListBox1->clearSelection();
+    ListBox1->setCurrentIndex(QModelIndex());
+  }
+}
+
+bool TForm1::SettleUnsavedChanges() {
+  if (!QorHex1->IsModified()) {
+    return true;
+  }
+  std::string text = "As alterações feitas no editor hexadecimal não foram salvas.";
+  if (loadedRow_ >= 0) {
+    text = "As alterações feitas em \"" +
+           CleanEntryName(ExtractionEntryName(Dump.Entries()[loadedRow_])) + "\" não foram salvas.";
+  }
+  text += "\n\nDeseja salvá-las antes de continuar?";
+  switch (
+      CurrentPrompts().AskToSaveChanges(std::string(DumpMessageTitle), Utf8ToWindows1252(text))) {
+    case SaveChangesAnswer::Save:
+      Btn_ExtractSelectedClick();  // refused, cancelled or failed, the changes stay unsaved
+      return !QorHex1->IsModified();
+    case SaveChangesAnswer::Discard:
+      QorHex1->DiscardEdits();
+      return true;
+    case SaveChangesAnswer::Cancel:
+      break;
+  }
+  return false;
+}
+
+// Closing drops the changes as any other action would: the question comes first, and any answer
+// but a save or a discard keeps the window open.
+void TForm1::closeEvent(QCloseEvent* event) {
+  bool mayClose = false;
+  RunHandler([this, &mayClose] { mayClose = SettleUnsavedChanges(); });
+  if (mayClose) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -446,8 +515,28 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 // already chosen loads it again.
 void TForm1::ListBox1Pressed(int row) {
   if (row == rowBeforePress_ && row == SelectedRow()) {
-    ListBox1Click();
+    ChooseSelectedLine();
   }
+}
+
+// With unsaved changes in the hex view the question waits until the list has finished with the
+// key or click that chose the line (one key can move the selection twice), and comes once.
+void TForm1::ChooseSelectedLine() {
+  if (!QorHex1->IsModified()) {
+    ListBox1Click();
+    return;
+  }
+  if (choicePending_) {
+    return;
+  }
+  choicePending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        choicePending_ = false;
+        ListBox1Click();
+      },
+      Qt::QueuedConnection);
 }
 
 EntryLoad TForm1::LoadSelectedEntry(bool reportBadBitmap) {
@@ -464,6 +553,8 @@ EntryLoad TForm1::LoadSelectedEntry(bool reportBadBitmap) {
     load = Dump.LoadEntry(SelectedRow(), stream, progress);
   } catch (...) {
     readingProgress_.Show();  // where the load stopped
+    // The stream holds part of another entry: the changes kept for undo no longer fit it.
+    QorHex1->ForgetEdits();
     throw;
   }
   if (load.refusal != LoadRefusal::None) {
@@ -472,6 +563,7 @@ EntryLoad TForm1::LoadSelectedEntry(bool reportBadBitmap) {
   if (!load.loaded) {
     return load;
   }
+  loadedRow_ = SelectedRow();
   QorHex1->ResetView();
   stream.Seek(0);
   ClearPreview();
@@ -520,6 +612,7 @@ void TForm1::Btn_ExtractSelectedClick() {
     ExtractionFolder folder(chosen.has_parent_path() ? chosen.parent_path().string() : ".",
                             Dump.DumpIdentity());
     const SavedFile saved = folder.SaveAs(chosen.filename().string(), *QorHex1->FStream());
+    QorHex1->MarkSaved();
     ShowMessage(Utf8ToWindows1252("Arquivo extraído com sucesso."), MessageIcon::Information);
     extractProgress_.Reset();
     if (saved.sidesteppedDump) {
@@ -535,7 +628,7 @@ void TForm1::Btn_ExtracttAllClick() {
     options.folder = LastFolder();
     options.pathMustExist = true;
     const auto path = CurrentPrompts().SaveDialog(options);
-    if (!path) {
+    if (!path || !SettleUnsavedChanges()) {
       return;
     }
     RememberFolder(*path);

@@ -12,6 +12,7 @@
 
 class ListingWindow;
 class QCheckBox;
+class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
@@ -25,7 +26,9 @@ class TQorLabel;
 // The main window: opens a dump, shows its boot-sector parameters and its file list, loads the
 // chosen file into the hex view with a bitmap preview, and extracts one or all files. An
 // ordinary top-level window of fixed size: closing it ends the program. A *.bin file dropped on
-// it opens as the open button would; the dialogs start in the folder used last.
+// it opens as the open button would; the dialogs start in the folder used last. Before anything
+// would drop changes made in the hex view that were not saved (choosing a line, opening a dump,
+// extracting all, closing) it asks whether to save them.
 class TForm1 : public QWidget {
   Q_OBJECT
 
@@ -69,6 +72,7 @@ class TForm1 : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -87,7 +91,14 @@ class TForm1 : public QWidget {
   void ShowPreview(bool reportBadBitmap);
   EntryLoad LoadSelectedEntry(bool reportBadBitmap);
   void ListBox1Pressed(int row);
+  void ChooseSelectedLine();
   int SelectedRow() const;
+  // Before an action that would drop the hex view's unsaved changes: asks whether to save them
+  // (as Ctrl+S does), drop them or cancel. True when the action may go on: nothing to ask, the
+  // changes saved or dropped.
+  bool SettleUnsavedChanges();
+  // Selects a line (-1: none) without loading it.
+  void SelectRow(int row);
   void ShowMessage(const std::string& text, MessageIcon icon);
   void ShowWarningIfAny(const std::string& text);
   void OpenChosenDump(const std::string& path);
@@ -100,6 +111,10 @@ class TForm1 : public QWidget {
   DumpImage Dump;
   // The selected line when the mouse button last went down on the list.
   int rowBeforePress_ = -1;
+  // The line whose bytes the hex view holds; -1 for none of this dump's.
+  int loadedRow_ = -1;
+  // A chosen line waits for the question about unsaved changes.
+  bool choicePending_ = false;
   // The counts behind PB_ReadingCluster and Pb_ExtractProgress.
   VisibleProgress readingProgress_;
   VisibleProgress extractProgress_;

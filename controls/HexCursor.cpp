@@ -32,13 +32,31 @@ void HexCursor::Reset() {
   cursor_.HighNibble = true;
   cursor_.CursorRow = 0;
   cursor_.CursorColumn = 0;
+  selection_.Clear();
+}
+
+std::optional<ByteRange> HexCursor::SelectedRange() const {
+  return selection_.Range(Offset(), stream_->Size());
+}
+
+void HexCursor::FitScrollRange() {
+  const std::int64_t size = stream_->Size();
+  const auto topRowMax =
+      size < BytesPerScreen ? 0 : static_cast<std::int32_t>(size / BytesPerRow - LastRow);
+  SetScrollParams(std::min(state_.TopRow, topRowMax), state_.TopRowMin, topRowMax);
 }
 
 // ---- Keys ----
 
-void HexCursor::KeyDown(std::uint16_t key) {
+void HexCursor::KeyDown(std::uint16_t key, bool extendSelection) {
+  const std::int64_t before = Offset();
   if (MoveByKey(key)) {
     cursor_.HighNibble = true;
+    if (extendSelection) {
+      selection_.ExtendFrom(std::min(before, stream_->Size()));
+    } else {
+      selection_.Clear();
+    }
   }
   EndClamp();
 }
@@ -144,6 +162,7 @@ bool HexCursor::TypeCharacter(char key) {
   if (!accepted) {
     return false;
   }
+  selection_.Clear();
   if (cursor_.HighNibble || cursor_.InTextColumn) {
     AdvanceCursor();
   }
@@ -170,9 +189,7 @@ bool HexCursor::WriteTextCharacter(char key) {
   if (found == table.end()) {
     return false;
   }
-  const auto byte = static_cast<std::uint8_t>(found - table.begin());
-  stream_->Seek(Offset());
-  stream_->Write(&byte, 1);
+  Store(Offset(), static_cast<std::uint8_t>(found - table.begin()), TypedStep::WholeByte);
   return true;
 }
 
@@ -186,6 +203,7 @@ bool HexCursor::WriteHexDigit(char key) {
   std::uint8_t byte = 0;
   stream_->Seek(offset);
   stream_->Read(&byte, 1);
+  const TypedStep step = cursor_.HighNibble ? TypedStep::FirstDigit : TypedStep::SecondDigit;
   if (cursor_.HighNibble) {
     byte = static_cast<std::uint8_t>(digit * 16 + byte % 16);
     cursor_.HighNibble = false;
@@ -193,9 +211,17 @@ bool HexCursor::WriteHexDigit(char key) {
     byte = static_cast<std::uint8_t>((byte & 0xF0) + digit);
     cursor_.HighNibble = true;
   }
-  stream_->Seek(offset);
-  stream_->Write(&byte, 1);
+  Store(offset, byte, step);
   return true;
+}
+
+void HexCursor::Store(std::int64_t offset, std::uint8_t value, TypedStep step) {
+  if (WriteTyped) {
+    WriteTyped(offset, value, step);
+    return;
+  }
+  stream_->Seek(offset);
+  stream_->Write(&value, 1);
 }
 
 void HexCursor::AdvanceCursor() {
@@ -209,21 +235,52 @@ void HexCursor::AdvanceCursor() {
 
 // ---- Mouse ----
 
-bool HexCursor::MouseDown(int x, int y) {
+bool HexCursor::MouseDown(int x, int y, bool extendSelection) {
   const std::optional<HexCellHit> hit = state_.Layout().CellAt(x, y);
   if (!hit) {
     return true;
   }
   cursor_.InTextColumn = hit->inTextColumn;
   cursor_.HighNibble = true;
+  const std::int64_t before = Offset();
   const std::int64_t offset =
       hit->column + hit->row * BytesPerRow + std::int64_t{state_.TopRow} * BytesPerRow;
+  if (extendSelection) {
+    selection_.ExtendFrom(std::min(before, stream_->Size()));
+  } else {
+    selection_.Clear();
+  }
   if (offset > stream_->Size()) {
+    dragOrigin_ = before;
     return false;
   }
   cursor_.CursorColumn = static_cast<std::uint8_t>(hit->column);
   cursor_.CursorRow = static_cast<std::uint8_t>(hit->row);
+  dragOrigin_ = offset;
   return true;
+}
+
+bool HexCursor::DragTo(int x, int y) {
+  const std::optional<HexCellHit> hit = state_.Layout().CellAt(x, y);
+  if (!hit) {
+    return false;
+  }
+  const std::int64_t screenStart = std::int64_t{state_.TopRow} * BytesPerRow;
+  const std::int64_t offset =
+      std::min(screenStart + hit->row * BytesPerRow + hit->column, stream_->Size());
+  if (offset == Offset() || offset < screenStart) {
+    return false;
+  }
+  selection_.ExtendFrom(dragOrigin_);
+  cursor_.HighNibble = true;
+  PlaceOnScreen(offset);
+  return true;
+}
+
+void HexCursor::PlaceOnScreen(std::int64_t offset) {
+  const std::int64_t fromTop = offset - std::int64_t{state_.TopRow} * BytesPerRow;
+  cursor_.CursorRow = static_cast<std::uint8_t>(fromTop / BytesPerRow);
+  cursor_.CursorColumn = static_cast<std::uint8_t>(fromTop % BytesPerRow);
 }
 
 // ---- Scrolling ----
@@ -308,5 +365,6 @@ bool HexCursor::GotoOffset(std::int32_t target) {
   }
   cursor_.CursorColumn = static_cast<std::uint8_t>(target % BytesPerRow);
   SetTopRow(topRow);
+  selection_.Clear();
   return true;
 }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "HexLayout.h"
+#include "HexSelection.h"
 #include "MemoryStream.h"
 
 // The hex view's cursor and editing, apart from any widget: the moves of the navigation keys, the
@@ -50,6 +51,10 @@ enum VirtualKey : std::uint16_t {
   VK_RIGHT = 0x27,
   VK_DOWN = 0x28
 };
+
+// What a typed key writes: a whole byte (a character), or the first or the second hexadecimal
+// digit of one. The two digits of a byte are one change to undo.
+enum class TypedStep : std::uint8_t { WholeByte, FirstDigit, SecondDigit };
 
 // Raised when scroll parameters are inconsistent.
 class EInvalidOperation : public std::logic_error {
@@ -99,6 +104,9 @@ class HexCursor {
   // scroll bar can follow.
   std::function<void(std::int32_t minimum, std::int32_t maximum)> OnRangeChanged;
   std::function<void(std::int32_t topRow)> OnTopRowChanged;
+  // Where a typed byte goes; unset, straight into the stream. The view sets it to keep each
+  // typed byte as a change it can undo; the writer must put value at offset.
+  std::function<void(std::int64_t offset, std::uint8_t value, TypedStep step)> WriteTyped;
 
   std::int64_t Offset() const;
 
@@ -106,9 +114,10 @@ class HexCursor {
   // top row 0, the cursor on offset 0 and a new byte begun. The column is kept.
   void Reset();
 
-  // A key down: a navigation key moves the cursor or scrolls and begins a new byte; then, for any
-  // key, the end clamp.
-  void KeyDown(std::uint16_t key);
+  // A key down: a navigation key moves the cursor or scrolls and begins a new byte, extending the
+  // selection from where the cursor stood when extendSelection is set (Shift) and clearing it
+  // otherwise; then, for any key, the end clamp.
+  void KeyDown(std::uint16_t key, bool extendSelection = false);
   // The move of a navigation key; false for any other key.
   bool MoveByKey(std::uint16_t key);
   // Brings a cursor past the data back to the append position (the offset equal to the size).
@@ -116,13 +125,28 @@ class HexCursor {
 
   // A character typed (Ctrl+D aside): a hexadecimal digit in the hexadecimal column, any character
   // of CharTable in the character column, written at the cursor; a whole byte entered moves the
-  // cursor on. False when the character is refused: nothing is written and nothing moves.
+  // cursor on and the selection goes. False when the character is refused: nothing is written and
+  // nothing moves.
   bool TypeCharacter(char key);
 
   // A mouse button down at a point of the picture: a point on the cells chooses the column and
   // begins a new byte, and the cursor goes to the cell unless that lies past the append position.
-  // False in that last case, when the view shows nothing new.
-  bool MouseDown(int x, int y);
+  // False in that last case, when the view shows nothing new. extendSelection (Shift) extends the
+  // selection to the cell; otherwise the selection goes, and a drag selects from the cell.
+  bool MouseDown(int x, int y, bool extendSelection = false);
+  // The left button dragged to a point: the cursor follows onto the cell under it (the append
+  // position for a cell past the data) and the selection runs from where the drag began. False
+  // when the cursor stays where it is.
+  bool DragTo(int x, int y);
+
+  // The selection, and the bytes it holds in the data as it is now.
+  HexSelection& Selection() { return selection_; }
+  const HexSelection& Selection() const { return selection_; }
+  std::optional<ByteRange> SelectedRange() const;
+
+  // After a change of the stream's size other than typing (a paste, an undo): the top rows reach
+  // the data's end again, and the top row stays within them.
+  void FitScrollRange();
 
   // The top row a scroll-bar action asks for, within the range; trackPosition is where the
   // scroll bar's thumb stands.
@@ -132,8 +156,9 @@ class HexCursor {
   void SetTopRow(std::int32_t value);
   void SetScrollParams(std::int32_t position, std::int32_t minimum, std::int32_t maximum);
 
-  // Puts the cursor on the offset, scrolling only when it is off the screen; CurrentOffset takes
-  // the target in any case. False, with the cursor kept, for a target past the append position.
+  // Puts the cursor on the offset, scrolling only when it is off the screen, and clears the
+  // selection; CurrentOffset takes the target in any case. False, with the cursor and the
+  // selection kept, for a target past the append position.
   bool GotoOffset(std::int32_t target);
 
  private:
@@ -144,9 +169,15 @@ class HexCursor {
   void GrowScrollRange();
   bool WriteTextCharacter(char key);
   bool WriteHexDigit(char key);
+  void Store(std::int64_t offset, std::uint8_t value, TypedStep step);
   void AdvanceCursor();
+  // Puts the cursor on an offset of the screen shown.
+  void PlaceOnScreen(std::int64_t offset);
 
   HexViewState& state_;
   HexCursorState& cursor_;
   MemoryStream* stream_;
+  HexSelection selection_;
+  // The byte the last click put the cursor on: where a drag's selection starts.
+  std::int64_t dragOrigin_ = 0;
 };

@@ -62,12 +62,16 @@ void HexPainter::DrawRows(QPainter& painter, MemoryStream& stream,
   std::array<std::uint8_t, HexLayout::BytesPerRow> row{};
   for (int i = 0; i < plan.rows; ++i) {
     const int y = HexLayout::RowTop(i) + labelTop_;
-    const QString label =
-        QString::fromLatin1(HexLayout::OffsetLabel(plan.start + HexLayout::BytesPerRow * i));
+    const std::int64_t rowStart = plan.start + HexLayout::BytesPerRow * i;
+    const QString label = QString::fromLatin1(HexLayout::OffsetLabel(rowStart));
     DrawText(painter, layout.offsetLeft, y, label, colors.Offset, colors.FundoOffset);
     const int count = i == plan.rows - 1 ? plan.lastRowBytes : HexLayout::BytesPerRow;
     stream.Read(row.data(), static_cast<std::size_t>(count));
     for (int j = 0; j < count; ++j) {
+      if (picture.selection && picture.selection->Contains(rowStart + j)) {
+        DrawSelectedCells(painter, i, j, row[j], picture);
+        continue;
+      }
       const TColor hexColor = HexLayout::InEvenColorGroup(j, picture.displayMode)
                                   ? colors.ColunaPar
                                   : colors.ColunaImpar;
@@ -77,6 +81,24 @@ void HexPainter::DrawRows(QPainter& painter, MemoryStream& stream,
                colors.FundoTexto);
     }
   }
+}
+
+// A selected byte: both of its cells filled whole with the highlight colour, so that a run of
+// them reads as one band, and its texts in the highlight's text colour.
+void HexPainter::DrawSelectedCells(QPainter& painter, int row, int column, std::uint8_t byte,
+                                   const HexPicture& picture) const {
+  const HexLayout& layout = picture.layout;
+  const int top = HexLayout::RowTop(row);
+  const int y = top + labelTop_;
+  const QColor highlight(clHighlight);
+  painter.fillRect(layout.HexCellLeft(column), top, HexLayout::HexCellWidth, HexLayout::RowHeight,
+                   highlight);
+  painter.fillRect(layout.TextCellLeft(column), top, HexLayout::TextCellWidth, HexLayout::RowHeight,
+                   highlight);
+  DrawText(painter, layout.HexCellLeft(column) + hexTextLeft_, y, hexTexts_[byte], clHighlightText,
+           clHighlight);
+  DrawText(painter, layout.TextCellLeft(column), y, characterTexts_[byte], clHighlightText,
+           clHighlight);
 }
 
 // The marks are black whatever CorCursor holds.

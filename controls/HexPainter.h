@@ -5,9 +5,11 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "Colors.h"
 #include "HexLayout.h"
+#include "HexSelection.h"
 #include "MemoryStream.h"
 
 class QPainter;
@@ -36,10 +38,13 @@ struct HexPicture {
   bool inTextColumn = false;
   bool highNibble = true;
   bool caretVisible = true;
+  // The bytes drawn in the selection colours, in both columns.
+  std::optional<ByteRange> selection;
 };
 
 // Draws the hex view's picture into an off-screen image: the backgrounds and separators, the
-// offset labels, the hexadecimal and character cells, and the cursor marks.
+// offset labels, the hexadecimal and character cells (the selected ones on the highlight
+// colour), and the cursor marks.
 class HexPainter {
  public:
   // The character cells show, for each byte value, the character charTable gives it.
@@ -51,6 +56,8 @@ class HexPainter {
  private:
   void DrawBackgrounds(QPainter& painter, const HexPicture& picture) const;
   void DrawRows(QPainter& painter, MemoryStream& stream, const HexPicture& picture) const;
+  void DrawSelectedCells(QPainter& painter, int row, int column, std::uint8_t byte,
+                         const HexPicture& picture) const;
   void DrawCursorMarks(QPainter& painter, const HexPicture& picture) const;
   void DrawText(QPainter& painter, int x, int y, const QString& text, TColor font,
                 TColor brush) const;

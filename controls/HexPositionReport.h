@@ -22,6 +22,10 @@ struct TQorHexParams {
   // Binary digits of Value for dmByte (8) and dmWord (16); empty for the other modes.
   std::string BinaryText;
   std::string Disassembly;
+  // The selection: its first and last byte and its length; all 0 when nothing is selected.
+  std::int64_t SelectionStart = 0;
+  std::int64_t SelectionEnd = 0;
+  std::int64_t SelectionLength = 0;
 };
 
 // A decoder of the instruction held in a window's InstructionBytes (Disassemble68K,

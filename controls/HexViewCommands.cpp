@@ -20,6 +20,11 @@ constexpr const char* FindCaption = "Localizar...";
 constexpr const char* FindNextCaption = "Localizar próxima";
 constexpr const char* FindPreviousCaption = "Localizar anterior";
 constexpr const char* ListingCaption = "Listagem";
+constexpr const char* CopyCaption = "Copiar";
+constexpr const char* PasteCaption = "Colar";
+constexpr const char* UndoCaption = "Desfazer";
+constexpr const char* RedoCaption = "Refazer";
+constexpr const char* InspectorCaption = "Inspetor";
 constexpr const char* Decode68KCaption = "Decodificar como 68000";
 constexpr const char* DecodeZ80Caption = "Decodificar como Z80";
 
@@ -37,6 +42,8 @@ constexpr const char* NotFound = "Não encontrado: ";
 
 constexpr const char* StepKeys = "Ctrl+D";
 constexpr const char* StepCaption = "Avançar uma instrução";
+constexpr const char* SelectKeys = "Shift+setas, Shift+PgUp/PgDn/Home/End, arrastar";
+constexpr const char* SelectCaption = "Selecionar";
 constexpr const char* MenuTip = "Botão direito: estes comandos e a escolha do decodificador";
 
 QString Ui(const char* utf8) {
@@ -63,13 +70,21 @@ HexViewCommands::HexViewCommands(TQorHex& view) : view_(view), menu_(new QMenu(&
                    [this] { RunHandled([this] { FindPrevious(); }); });
   QObject::connect(listing, &QAction::triggered, &view_,
                    [this] { RunHandled([this] { ShowListing(); }); });
+  CreateEditingActions();
 
+  menu_->addAction(undo_);
+  menu_->addAction(redo_);
+  menu_->addSeparator();
+  menu_->addAction(copy_);
+  menu_->addAction(paste_);
+  menu_->addSeparator();
   menu_->addAction(goTo);
   menu_->addSeparator();
   menu_->addAction(find);
   menu_->addAction(findNext);
   menu_->addSeparator();
   menu_->addAction(listing);
+  menu_->addAction(inspector_);
   menu_->addSeparator();
   CreateDecoderChoice();
   SetToolTip();
@@ -78,11 +93,33 @@ HexViewCommands::HexViewCommands(TQorHex& view) : view_(view), menu_(new QMenu(&
 // A shortcut of the view and whatever it holds, so it is taken before the key reaches the view
 // as a character.
 QAction* HexViewCommands::AddAction(const char* caption, const QKeySequence& keys) {
-  auto* action = new QAction(Ui(caption), &view_);
-  action->setShortcut(keys);
+  return AddShortcuts(new QAction(Ui(caption), &view_), {keys});
+}
+
+QAction* HexViewCommands::AddShortcuts(QAction* action, const QList<QKeySequence>& keys) {
+  action->setShortcuts(keys);
   action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   view_.addAction(action);
   return action;
+}
+
+// Copy, paste, undo, redo and the inspector. Undo and redo follow the history: their captions
+// name the step and they are disabled while there is none (their keys then do nothing).
+void HexViewCommands::CreateEditingActions() {
+  undo_ = AddShortcuts(view_.History().createUndoAction(&view_, Ui(UndoCaption)),
+                       {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+  redo_ = AddShortcuts(
+      view_.History().createRedoAction(&view_, Ui(RedoCaption)),
+      {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  copy_ = AddAction(CopyCaption, QKeySequence(Qt::CTRL | Qt::Key_C));
+  paste_ = AddAction(PasteCaption, QKeySequence(Qt::CTRL | Qt::Key_V));
+  inspector_ = AddAction(InspectorCaption, QKeySequence(Qt::CTRL | Qt::Key_I));
+  QObject::connect(copy_, &QAction::triggered, &view_,
+                   [this] { RunHandled([this] { view_.Copy(); }); });
+  QObject::connect(paste_, &QAction::triggered, &view_,
+                   [this] { RunHandled([this] { view_.Paste(); }); });
+  QObject::connect(inspector_, &QAction::triggered, &view_,
+                   [this] { RunHandled([this] { view_.ShowInspector(); }); });
 }
 
 void HexViewCommands::CreateDecoderChoice() {
@@ -97,14 +134,19 @@ void HexViewCommands::CreateDecoderChoice() {
   QObject::connect(decodeZ80_, &QAction::triggered, &view_, [this] { view_.SetDebugMode(dmZ80); });
 }
 
-// One line per shortcut, as the actions hold them, then Ctrl+D and the menu.
+// One line per command with its keys, as the actions hold them, then Ctrl+D, the selection and
+// the menu.
 void HexViewCommands::SetToolTip() {
   QStringList lines;
   for (const QAction* action : view_.actions()) {
-    lines << QStringLiteral("%1: %2").arg(action->shortcut().toString(QKeySequence::NativeText),
-                                          action->text());
+    QStringList keys;
+    for (const QKeySequence& sequence : action->shortcuts()) {
+      keys << sequence.toString(QKeySequence::NativeText);
+    }
+    lines << QStringLiteral("%1: %2").arg(keys.join(QStringLiteral(", ")), action->text());
   }
-  lines << QStringLiteral("%1: %2").arg(Ui(StepKeys), Ui(StepCaption)) << Ui(MenuTip);
+  lines << QStringLiteral("%1: %2").arg(Ui(StepKeys), Ui(StepCaption))
+        << QStringLiteral("%1: %2").arg(Ui(SelectKeys), Ui(SelectCaption)) << Ui(MenuTip);
   view_.setToolTip(lines.join(QLatin1Char('\n')));
 }
 
@@ -117,8 +159,8 @@ void HexViewCommands::ShowContextMenu(const QPoint& globalPosition) {
 bool HexViewCommands::RunShortcut(const QKeyEvent& event) {
   const QKeySequence keys(event.keyCombination());
   for (QAction* action : view_.actions()) {
-    if (action->shortcut() == keys) {
-      action->trigger();
+    if (action->shortcuts().contains(keys)) {
+      action->trigger();  // a disabled one (nothing to undo) does nothing, and types nothing
       return true;
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QList>
 #include <QPoint>
 #include <optional>
 #include <string>
@@ -12,10 +13,11 @@ class QKeyEvent;
 class QMenu;
 class TQorHex;
 
-// The hex view's commands beyond its designed keys: go to (Ctrl+G), find (Ctrl+F, then F3 and
-// Shift+F3), the listing (Ctrl+L) and the choice of decoder. They are shortcuts of the view,
-// taken before a key becomes a character, and the entries of its context menu; their dialogs go
-// through Prompts.
+// The hex view's commands beyond its designed keys: undo (Ctrl+Z) and redo (Ctrl+Y,
+// Ctrl+Shift+Z), copy (Ctrl+C) and paste (Ctrl+V), go to (Ctrl+G), find (Ctrl+F, then F3 and
+// Shift+F3), the listing (Ctrl+L), the inspector (Ctrl+I) and the choice of decoder. They are
+// shortcuts of the view, taken before a key becomes a character, and the entries of its context
+// menu; their dialogs go through Prompts.
 class HexViewCommands {
  public:
   explicit HexViewCommands(TQorHex& view);
@@ -40,6 +42,8 @@ class HexViewCommands {
 
  private:
   QAction* AddAction(const char* caption, const QKeySequence& keys);
+  QAction* AddShortcuts(QAction* action, const QList<QKeySequence>& keys);
+  void CreateEditingActions();
   void CreateDecoderChoice();
   void SetToolTip();
   void ShowListing();
@@ -47,6 +51,11 @@ class HexViewCommands {
 
   TQorHex& view_;
   QMenu* menu_;
+  QAction* undo_ = nullptr;
+  QAction* redo_ = nullptr;
+  QAction* copy_ = nullptr;
+  QAction* paste_ = nullptr;
+  QAction* inspector_ = nullptr;
   QAction* decode68K_ = nullptr;
   QAction* decodeZ80_ = nullptr;
   // The last search, kept for F3, and what the find dialog proposes next.

@@ -1,6 +1,7 @@
 #include "QorHex.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,8 +10,12 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <exception>
+#include <limits>
 
+#include "HexClipboardText.h"
+#include "HexEditCommand.h"
 #include "HexViewCommands.h"
+#include "InspectorWindow.h"
 #include "Prompts.h"
 #include "QorM68000D.h"
 #include "QorZ80D.h"
@@ -19,6 +24,11 @@
 namespace {
 
 constexpr char CtrlD = 4;
+
+// What the undo and redo commands name each step.
+constexpr const char* TypingStep = "digitação";
+constexpr const char* PasteStep = "colagem";
+constexpr const char* ValueStep = "valor do inspetor";
 
 // Window size by border style (bsNone, bs3D, bsFlat) and the frame each one draws.
 constexpr std::array<QSize, 3> WindowSizes = {QSize(546, 272), QSize(550, 276), QSize(546, 272)};
@@ -119,10 +129,16 @@ TQorHex::TQorHex(HexCursorState& cursor, InstructionWindow& window, QWidget* own
     scrollBar_->setValue(topRow);
     Change();
   };
+  // Each byte typed is a change that can be undone; its two digits are one.
+  cursor_.WriteTyped = [this](std::int64_t offset, std::uint8_t value, TypedStep step) {
+    const std::int64_t cursorAfter = step == TypedStep::FirstDigit ? offset : offset + 1;
+    RecordChange(ByteChange::Writing(*FStream(), offset, {value}), cursorAfter, step, TypingStep);
+  };
 
   BackBuffer = QImage(PictureWidth, PictureHeight, QImage::Format_RGB32);
   ApplyBorderStyle();
   cursorState_.HighNibble = true;
+  inspector_ = new InspectorWindow(*this, this);
   commands_ = std::make_unique<HexViewCommands>(*this);
 }
 
@@ -198,6 +214,7 @@ QRect TQorHex::ClientRect() const {
 
 bool TQorHex::ResetView() {
   try {
+    history_.clear();
     cursor_.Reset();
     SetScrollRange(0, TopRowMax);
     scrollBar_->setValue(0);
@@ -233,12 +250,19 @@ void TQorHex::ComposePicture() {
   picture.inTextColumn = cursorState_.InTextColumn;
   picture.highNibble = cursorState_.HighNibble;
   picture.caretVisible = CaretVisible;
+  picture.selection = cursor_.SelectedRange();
   MemoryStream& stream = *FStream();
   painter_.Draw(BackBuffer, stream, picture);
   TQorHexParams params = ReportPosition(stream, instructionWindow_, CursorOffset(), displayMode_,
                                         SelectedDisassembler());
+  if (picture.selection) {
+    params.SelectionStart = picture.selection->first;
+    params.SelectionEnd = picture.selection->last;
+    params.SelectionLength = picture.selection->Length();
+  }
   DoChangeOffsetPos(this, params);
   CurrentOffset = static_cast<std::int32_t>(CursorOffset());
+  inspector_->Follow();
 }
 
 TDisassembler TQorHex::SelectedDisassembler() const {
@@ -309,7 +333,7 @@ void TQorHex::KeyDown(std::uint16_t& key, Qt::KeyboardModifiers shift) {
   if (OnKeyDown) {
     OnKeyDown(this, key, shift);
   }
-  cursor_.KeyDown(key);
+  cursor_.KeyDown(key, shift.testFlag(Qt::ShiftModifier));
   Paint();
 }
 
@@ -353,9 +377,22 @@ void TQorHex::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int
   if (button == Qt::RightButton) {
     return;
   }
-  if (cursor_.MouseDown(x, y)) {
+  if (cursor_.MouseDown(x, y, shift.testFlag(Qt::ShiftModifier))) {
     Paint();
   }
+}
+
+// A drag with the left button selects from the byte where it began.
+void TQorHex::mouseMoveEvent(QMouseEvent* event) {
+  if (!event->buttons().testFlag(Qt::LeftButton)) {
+    return;
+  }
+  const QPoint point = event->position().toPoint() - QPoint(FrameWidth(), FrameWidth());
+  RunHandled([this, point] {
+    if (cursor_.DragTo(point.x(), point.y())) {
+      Paint();
+    }
+  });
 }
 
 void TQorHex::Click() {
@@ -423,11 +460,16 @@ void TQorHex::ScrollBarAction(int action) {
   scrollBar_->setSliderPosition(TopRow);
 }
 
-// The nibble is kept: scrolling does not begin a new byte.
+// The nibble is kept: scrolling does not begin a new byte. A scroll that moves the cursor off
+// its byte is a move without Shift, and clears the selection.
 void TQorHex::WMVScroll(TScrollCode code) {
   int scrollPos = cursor_.ScrollTarget(code, scrollBar_->sliderPosition());
   DoScroll(code, scrollPos);
+  const std::int64_t before = CursorOffset();
   cursor_.ScrollTo(scrollPos);
+  if (CursorOffset() != before) {
+    cursor_.Selection().Clear();
+  }
   Paint();
 }
 
@@ -457,4 +499,72 @@ void TQorHex::GotoOffset(std::int32_t target) {
     return;
   }
   Paint();
+}
+
+// ---- Copy, paste and undo ----
+
+void TQorHex::Copy() {
+  const MemoryStream& stream = *FStream();
+  const auto range = CopyRange(cursor_.Selection(), CursorOffset(), stream.Size());
+  if (!range) {
+    CurrentPrompts().Beep();
+    return;
+  }
+  const auto bytes = stream.Bytes().subspan(static_cast<std::size_t>(range->first),
+                                            static_cast<std::size_t>(range->Length()));
+  const std::string text = cursorState_.InTextColumn ? codec_->Decode(bytes) : HexTextOf(bytes);
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+void TQorHex::Paste() {
+  const std::string text = QGuiApplication::clipboard()->text().toStdString();
+  auto bytes = cursorState_.InTextColumn ? codec_->Encode(text) : ParseHexPaste(text);
+  if (!bytes || bytes->empty()) {
+    CurrentPrompts().Beep();
+    return;
+  }
+  const std::int64_t offset = CursorOffset();
+  const std::int64_t end = offset + std::ssize(*bytes);
+  if (end > std::numeric_limits<std::int32_t>::max()) {
+    CurrentPrompts().Beep();
+    return;
+  }
+  RecordChange(ByteChange::Writing(*FStream(), offset, std::move(*bytes)), end,
+               TypedStep::WholeByte, PasteStep);
+  ShowChangeAt(end);
+}
+
+bool TQorHex::WriteAtCursor(std::vector<std::uint8_t> bytes) {
+  const std::int64_t offset = CursorOffset();
+  if (offset + std::ssize(bytes) > std::numeric_limits<std::int32_t>::max()) {
+    return false;
+  }
+  RecordChange(ByteChange::Writing(*FStream(), offset, std::move(bytes)), offset,
+               TypedStep::WholeByte, ValueStep);
+  ShowChangeAt(offset);
+  return true;
+}
+
+void TQorHex::DiscardEdits() {
+  history_.setIndex(0);
+  history_.clear();
+}
+
+void TQorHex::RecordChange(ByteChange change, std::int64_t cursorAfter, TypedStep step,
+                           const char* caption) {
+  auto* command = new HexEditCommand(*FStream(), std::move(change), cursorAfter, step,
+                                     [this](std::int64_t offset) { ShowChangeAt(offset); });
+  command->setText(QString::fromUtf8(caption));
+  history_.push(command);
+}
+
+void TQorHex::ShowChangeAt(std::int64_t offset) {
+  cursor_.FitScrollRange();
+  cursorState_.HighNibble = true;
+  cursor_.GotoOffset(static_cast<std::int32_t>(offset));
+  Paint();
+}
+
+void TQorHex::ShowInspector() {
+  inspector_->ShowFromCursor();
 }

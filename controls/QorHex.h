@@ -2,12 +2,15 @@
 
 #include <QImage>
 #include <QTimer>
+#include <QUndoStack>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "ByteChange.h"
+#include "CharacterCodec.h"
 #include "Colors.h"
 #include "HexCursor.h"
 #include "HexLayout.h"
@@ -16,6 +19,7 @@
 #include "MemoryStream.h"
 
 class HexViewCommands;
+class InspectorWindow;
 class QPainter;
 class QScrollBar;
 
@@ -26,6 +30,9 @@ class QScrollBar;
 // the disassembly of the instruction at the cursor through OnChangeOffsetPos. Ctrl+G goes to an
 // offset, Ctrl+F, F3 and Shift+F3 find bytes or text, Ctrl+L asks the owner for the listing, and
 // the right button opens a menu of these with the choice of decoder (HexViewCommands).
+// As hex editors do, Shift with the moves or a drag selects bytes, Ctrl+C and Ctrl+V copy and
+// paste, Ctrl+Z undoes and Ctrl+Y or Ctrl+Shift+Z redoes every change, and Ctrl+I shows the
+// data inspector.
 
 enum TQorBorderStyle : std::uint8_t { bsNone, bs3D, bsFlat };
 enum TDebugMode : std::uint8_t { dm68K, dmZ80 };
@@ -79,6 +86,42 @@ class TQorHex : public QWidget, public HexViewState {
   std::int64_t CursorOffset() const;
   // The cursor this view shows and moves.
   const HexCursorState& CursorState() const { return cursorState_; }
+  // The bytes selected, if any.
+  std::optional<ByteRange> SelectedRange() const { return cursor_.SelectedRange(); }
+
+  // Ctrl+C: the selection, or the byte at the cursor, to the clipboard: as hexadecimal text from
+  // the hexadecimal column, as text through the character codec from the character column.
+  // Beeps when there is nothing to copy.
+  void Copy();
+  // Ctrl+V: the clipboard's text written at the cursor as one change, overwriting and growing the
+  // stream past its end; the cursor goes past the bytes written. Text the column cannot take
+  // (not whole hexadecimal bytes, or a character with no byte) beeps and writes nothing.
+  void Paste();
+  // Ctrl+Z, and Ctrl+Y or Ctrl+Shift+Z. The history belongs to the data shown: ResetView and
+  // SetFStream clear it.
+  void Undo() { history_.undo(); }
+  void Redo() { history_.redo(); }
+  QUndoStack& History() { return history_; }
+  // Writes bytes at the cursor as one change that can be undone, growing the stream past its
+  // end; the cursor stays. False, writing nothing, when the data would outgrow the offsets.
+  bool WriteAtCursor(std::vector<std::uint8_t> bytes);
+  // Whether the data changed since it was shown or last marked saved (an undo back to that
+  // state counts as unchanged).
+  bool IsModified() const { return !history_.isClean(); }
+  void MarkSaved() { history_.setClean(); }
+  // Undoes every change since the data was shown and forgets them.
+  void DiscardEdits();
+  // Forgets the changes, leaving the bytes as they are (the data was replaced).
+  void ForgetEdits() { history_.clear(); }
+
+  // How the character column reads as text for copy, paste and the inspector: by default the
+  // Windows-1252 characters of CharTable. Replacing it changes all three.
+  const CharacterCodec& Codec() const { return *codec_; }
+  void SetCharacterCodec(std::unique_ptr<CharacterCodec> codec) { codec_ = std::move(codec); }
+
+  // The data inspector (Ctrl+I), a window of its own that follows the cursor.
+  InspectorWindow& Inspector() const { return *inspector_; }
+  void ShowInspector();
 
   // Properties.
   TQorBorderStyle BorderStyle() const { return borderStyle_; }
@@ -90,7 +133,10 @@ class TQorHex : public QWidget, public HexViewState {
   MemoryStream* FStream() const { return &cursor_.Stream(); }
   // Shows another stream (never null); the view neither owns nor copies it, and the caller
   // calls ResetView once it holds the data to show.
-  void SetFStream(MemoryStream* stream) { cursor_.SetStream(*stream); }
+  void SetFStream(MemoryStream* stream) {
+    history_.clear();
+    cursor_.SetStream(*stream);
+  }
 
   TColor CorColunaImpar() const { return palette_.ColunaImpar; }
   TColor CorColunaPar() const { return palette_.ColunaPar; }
@@ -151,6 +197,7 @@ class TQorHex : public QWidget, public HexViewState {
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -168,6 +215,11 @@ class TQorHex : public QWidget, public HexViewState {
   void ComposePicture();
   void DrawFrame(QPainter& painter);
   TDisassembler SelectedDisassembler() const;
+  // Keeps a change in the history and makes it.
+  void RecordChange(ByteChange change, std::int64_t cursorAfter, TypedStep step,
+                    const char* caption);
+  // After an undo, a redo or a paste: the cursor on the offset, a new byte begun, and a paint.
+  void ShowChangeAt(std::int64_t offset);
 
   TQorBorderStyle borderStyle_ = bsNone;
   TDisplayMode displayMode_ = dmByte;
@@ -183,5 +235,8 @@ class TQorHex : public QWidget, public HexViewState {
   // Set by a direct paint whose picture still waits to be shown; a paint the platform asks for
   // without one composes the picture itself.
   bool pictureWaiting_ = false;
+  QUndoStack history_;
+  std::unique_ptr<CharacterCodec> codec_ = std::make_unique<CharTableCodec>(CharTable);
+  InspectorWindow* inspector_ = nullptr;
   std::unique_ptr<HexViewCommands> commands_;
 };

@@ -17,6 +17,9 @@ class SilentPrompts final : public Prompts {
   std::optional<std::string> SaveDialog(const SaveDialogOptions&) override { return {}; }
   void Beep() override {}
   std::optional<TextInputAnswer> TextInputDialog(const TextInputOptions&) override { return {}; }
+  SaveChangesAnswer AskToSaveChanges(const std::string&, const std::string&) override {
+    return SaveChangesAnswer::Cancel;
+  }
 };
 
 SilentPrompts silentPrompts;

@@ -39,6 +39,9 @@ struct TextInputAnswer {
   bool checked = false;  // the check box, when the dialog has one
 };
 
+// The answers to the question asked before changes that were not saved would be lost.
+enum class SaveChangesAnswer { Save, Discard, Cancel };
+
 class Prompts {
  public:
   virtual ~Prompts() = default;
@@ -55,6 +58,9 @@ class Prompts {
   virtual void Beep() = 0;
   // The text entered, or nothing when the user cancels.
   virtual std::optional<TextInputAnswer> TextInputDialog(const TextInputOptions& options) = 0;
+  // A modal question with three answers, "Salvar", "Descartar" and "Cancelar"; closing it
+  // answers Cancel.
+  virtual SaveChangesAnswer AskToSaveChanges(const std::string& title, const std::string& text) = 0;
 };
 
 // The Prompts the program uses now. Until one is installed, a silent one that cancels every

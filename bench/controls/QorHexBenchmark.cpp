@@ -81,6 +81,19 @@ void BM_TypeDigit(benchmark::State& state) {
 }
 BENCHMARK(BM_TypeDigit)->Arg(SmallStream)->Arg(LargeStream)->Unit(benchmark::kMicrosecond);
 
+// Undo and redo of a typed byte: the history keeps the change, never a copy of the stream.
+void BM_UndoRedoTypedByte(benchmark::State& state) {
+  const auto view = ViewOf(state.range(0));
+  for (char digit : {'5', '5'}) {
+    view->KeyPress(digit);
+  }
+  for (auto _ : state) {
+    view->Undo();
+    view->Redo();
+  }
+}
+BENCHMARK(BM_UndoRedoTypedByte)->Arg(SmallStream)->Arg(LargeStream)->Unit(benchmark::kMicrosecond);
+
 void BM_EndKey(benchmark::State& state) {
   const auto view = ViewOf(state.range(0));
   for (auto _ : state) {

@@ -187,6 +187,20 @@ TEST_F(ListingWindowTest, TheHeaderFollowsTheCursorAsKeysMoveIt) {
   EXPECT_EQ(listing().ListedFrom(), 0x10);  // the lines stay until asked
 }
 
+TEST_F(ListingWindowTest, TheHeaderGivesTheSelectionsStartEndAndLength) {
+  Show(0x4000, 0x10, Code68K);
+  OpenListing();
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(&view(), Qt::Key_Right, Qt::ShiftModifier);
+  }
+  EXPECT_EQ(Header(),
+            "Offset: 00000013   Valor: 0060   Binário: 0000000001100000   Endereço: 00000000\n"
+            "Instrução: ori.w   #$FE4E, -(A0)\n"
+            "Seleção: 00000010 a 00000013 (4 bytes)");
+  QTest::keyClick(&view(), Qt::Key_Left);
+  EXPECT_EQ(Header().find("Sele"), std::string::npos);
+}
+
 TEST_F(ListingWindowTest, WhileClosedTheReportIsNotShownNorTheDataListed) {
   Show(0x4000, 0x10, Code68K);
   QTest::keyClick(&view(), Qt::Key_Right);

@@ -182,7 +182,10 @@ TEST_F(WindowTest, ClickingTheChosenLineAgainLoadsItAgain) {
   ClickHexCell(0, 0);
   QTest::keyClicks(form->QorHex1, "AB");
   ASSERT_EQ(StreamBytes(*form)[0], 0xAB);
+  prompts.saveChangesAnswers.push_back(SaveChangesAnswer::Discard);  // the edit goes
   ClickLine(1);
+  QApplication::processEvents();  // the question waits for the list to finish the click
+  EXPECT_EQ(prompts.saveChangesQuestions.size(), 1u);
   EXPECT_EQ(StreamBytes(*form), entries[1].content);
   EXPECT_TRUE(prompts.messages.empty());
 }

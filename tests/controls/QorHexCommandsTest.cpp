@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HexViewFixture.h"
+#include "InspectorWindow.h"
 #include "TextEncoding.h"
 
 namespace {
@@ -303,6 +304,22 @@ TEST_F(HexViewMenuTest, OffersTheCommands) {
   view.OnListing = [&listings](QObject*) { ++listings; };
   Choose("Listagem");
   EXPECT_EQ(listings, 1);
+}
+
+TEST_F(HexViewMenuTest, OffersTheEditingCommands) {
+  Load(std::vector<std::uint8_t>{1, 2, 3});
+  EXPECT_FALSE(MenuEntry("Desfazer")->isEnabled());  // nothing to undo yet
+  Type("AB");
+  Choose("Desfazer digitação");  // the entry names the step
+  EXPECT_EQ(Contents(), (std::vector<std::uint8_t>{1, 2, 3}));
+  Choose("Refazer digitação");
+  EXPECT_EQ(Contents(), (std::vector<std::uint8_t>{0xAB, 2, 3}));
+  Choose("Copiar");  // the byte at the cursor, offset 1
+  Choose("Colar");
+  EXPECT_EQ(Contents(), (std::vector<std::uint8_t>{0xAB, 2, 3}));
+  EXPECT_EQ(view.CursorOffset(), 2);
+  Choose("Inspetor");
+  EXPECT_TRUE(view.Inspector().isVisible());
 }
 
 // The decoder chosen in the menu is the one Ctrl+D steps with: 00 00 is a four-byte 68000

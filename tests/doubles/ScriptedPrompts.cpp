@@ -45,3 +45,13 @@ std::optional<TextInputAnswer> ScriptedPrompts::TextInputDialog(const TextInputO
   textInputs.push_back(options);
   return TakeAnswer(textAnswers);
 }
+
+SaveChangesAnswer ScriptedPrompts::AskToSaveChanges(const std::string&, const std::string& text) {
+  saveChangesQuestions.push_back(text);
+  if (saveChangesAnswers.empty()) {
+    return SaveChangesAnswer::Cancel;
+  }
+  const SaveChangesAnswer answer = saveChangesAnswers.front();
+  saveChangesAnswers.pop_front();
+  return answer;
+}

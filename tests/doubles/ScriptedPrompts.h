@@ -32,6 +32,7 @@ class ScriptedPrompts final : public Prompts {
   std::optional<std::string> SaveDialog(const SaveDialogOptions& options) override;
   void Beep() override { ++beeps; }
   std::optional<TextInputAnswer> TextInputDialog(const TextInputOptions& options) override;
+  SaveChangesAnswer AskToSaveChanges(const std::string& title, const std::string& text) override;
 
   // Answers for the next dialogs; std::nullopt answers "cancel".
   std::deque<std::optional<std::string>> openAnswers;
@@ -46,6 +47,11 @@ class ScriptedPrompts final : public Prompts {
   // Answers for the next text-input dialogs (std::nullopt answers "cancel"), and the dialogs shown.
   std::deque<std::optional<TextInputAnswer>> textAnswers;
   std::vector<TextInputOptions> textInputs;
+
+  // Answers for the next questions about unsaved changes (an empty queue answers Cancel), and
+  // the questions asked (their texts, Windows-1252).
+  std::deque<SaveChangesAnswer> saveChangesAnswers;
+  std::vector<std::string> saveChangesQuestions;
 
  private:
   Prompts* previous_;
