@@ -452,10 +452,11 @@ struct Interruption {
   const char* name;
 };
 
-// Runs md4fw until it is caught writing into out (a name there besides those in `before`), then
-// sends it the signal, which must end it. Returns what it wrote on standard error.
+// Runs md4fw until it is caught writing into out (a name there besides those in `done`, once all
+// of `done` stand there whole), then sends it the signal, which must end it. Returns what it
+// wrote on standard error.
 std::string Interrupt(const std::vector<std::string>& arguments, const fs::path& out,
-                      const std::set<std::string>& before, const Interruption& interruption) {
+                      const std::set<std::string>& done, const Interruption& interruption) {
   std::FILE* errFile = std::tmpfile();
   const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   const pid_t child = StartMd4fw(arguments, nothing, ::fileno(errFile));
@@ -466,9 +467,16 @@ std::string Interrupt(const std::vector<std::string>& arguments, const fs::path&
   int status = 0;
   bool ended = false;
   while (!writing && !ended && std::chrono::steady_clock::now() < deadline) {
+    std::size_t doneSeen = 0;
+    bool other = false;
     for (const auto& item : fs::directory_iterator(out)) {
-      writing = writing || !before.contains(item.path().filename().string());
+      const bool isDone = done.contains(item.path().filename().string());
+      doneSeen += isDone ? 1 : 0;
+      other = other || !isDone;
     }
+    // A file stands under its real name only once it is whole, so when every name of `done`
+    // is there, anything else is the next file being written.
+    writing = doneSeen == done.size() && other;
     ended = ::waitpid(child, &status, WNOHANG) == child;
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
