@@ -282,6 +282,13 @@ TEST_F(HexViewTextTest, RelativeSearchSavesTheTableItImpliesAndLoadsIt) {
   EXPECT_EQ(TextCommands().Chosen(), TextChoice::OfTable(saved));
   EXPECT_EQ(view.CharacterCellTexts(0x21, 11),
             (Cells{"H", "e", "l", "l", "o", " ", "W", "o", "r", "l", "d"}));
+  // Find and the text window read through the table at once.
+  view.GotoOffset(0);
+  prompts.textAnswers = {TextInputAnswer{"\"World\"", false}};
+  Press(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(view.CursorOffset(), 0x27);
+  Press(Qt::Key_T, Qt::ControlModifier);
+  EXPECT_TRUE(view.Texts().Lines->toPlainText().startsWith(QStringLiteral("00000027  World")));
 
   window.Search("Hi");  // one letter of each case: nothing to measure
   EXPECT_TRUE(window.Hits().empty());
