@@ -137,6 +137,9 @@ class TQorHex : public QWidget, public HexViewState {
   const TextCodec* ShownTextCodec() const {
     return textColumn_ != nullptr ? &textColumn_->Codec() : nullptr;
   }
+  std::shared_ptr<const TextCodec> SharedTextCodec() const {
+    return textColumn_ != nullptr ? textColumn_->SharedCodec() : nullptr;
+  }
   // The marks the cells show through a codec; the placeholder of an unknown byte is the user's.
   const CellMarks& TextMarks() const { return textMarks_; }
   void SetTextMarks(CellMarks marks);

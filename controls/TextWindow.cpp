@@ -65,7 +65,7 @@ void TextWindow::Follow() {
   const auto start = static_cast<std::size_t>(std::clamp<std::int64_t>(from, 0, std::ssize(bytes)));
   const auto shown =
       bytes.subspan(start, std::min(bytes.size() - start, TextListingLimits{}.maxBytes));
-  if (from == listedFrom_ && &ShownCodec() == listedCodec_ &&
+  if (from == listedFrom_ && view_.SharedTextCodec() == listedCodec_ &&
       std::ranges::equal(shown, listedBytes_)) {
     return;
   }
@@ -80,7 +80,7 @@ const TextCodec& TextWindow::ShownCodec() const {
 void TextWindow::List() {
   const auto bytes = view_.FStream()->Bytes();
   listedFrom_ = view_.CursorOffset();
-  listedCodec_ = &ShownCodec();
+  listedCodec_ = view_.SharedTextCodec();
   const TextListingLimits limits;
   const auto start =
       static_cast<std::size_t>(std::clamp<std::int64_t>(listedFrom_, 0, std::ssize(bytes)));
@@ -89,7 +89,7 @@ void TextWindow::List() {
 
   pieceColumns_.clear();
   QStringList lines;
-  for (const TextLine& line : ListText(*listedCodec_, bytes, listedFrom_, limits)) {
+  for (const TextLine& line : ListText(ShownCodec(), bytes, listedFrom_, limits)) {
     QString text =
         QString::fromLatin1(HexText64(static_cast<std::uint64_t>(line.offset), OffsetDigits)) +
         OffsetGap;

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -42,9 +43,10 @@ class TextWindow : public QWidget {
   void List();
 
   TQorHex& view_;
-  // What was listed: from where, through which codec, and the bytes it covered.
+  // What was listed: from where, through which codec (kept, so that another one never takes its
+  // place unnoticed; none for CharTable), and the bytes it covered.
   std::int64_t listedFrom_ = -1;
-  const TextCodec* listedCodec_ = nullptr;
+  std::shared_ptr<const TextCodec> listedCodec_;
   std::vector<std::uint8_t> listedBytes_;
   // For each line, where its pieces start: (column, offset), by column.
   std::vector<std::vector<std::pair<int, std::int64_t>>> pieceColumns_;

@@ -222,6 +222,9 @@ TEST_F(HexViewTextTest, TheTextWindowListsFromTheCursorAndFollowsIt) {
   Type("10");
   view.GotoOffset(5);
   EXPECT_EQ(window.Lines->toPlainText(), QStringLiteral("00000005  a[FF]\n00000007  ace"));
+  // So does another choice: the default reads Windows-1252, control characters unknown.
+  Choose("Tabela padrão (Windows-1252)");
+  EXPECT_EQ(window.Lines->toPlainText(), QStringLiteral("00000005  [10]ÿ[10][12][14]"));
 }
 
 TEST_F(HexViewTextTest, CtrlFFindsTextThroughTheTableInEachWriting) {
