@@ -40,7 +40,7 @@ constexpr const char* FindPrompt =
 constexpr const char* FindCaseOption = "Ignorar maiúsculas e minúsculas no texto";
 constexpr const char* FindRefusal = "Escreva bytes em hexadecimal ou um texto entre aspas.";
 constexpr const char* FindCodecRefusal =
-    "Escreva bytes em hexadecimal ou um texto entre aspas que a tabela escreva.";
+    "Escreva bytes em hexadecimal ou um texto entre aspas que a tabela ou a codificação escreva.";
 constexpr const char* NotFound = "Não encontrado: ";
 
 constexpr const char* StepKeys = "Ctrl+D";
