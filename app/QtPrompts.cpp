@@ -104,23 +104,26 @@ void QtPrompts::Beep() {
 // A small dialog: the word on the last answer (in red), the hint, the box, the check box and the
 // two buttons, its size fixed by what it holds.
 std::optional<TextInputAnswer> QtPrompts::TextInputDialog(const TextInputOptions& options) {
+  const auto shown = [&options](const std::string& text) {
+    return options.utf8 ? QString::fromStdString(text) : TextToQString(text);
+  };
   QDialog dialog(parent_);
-  dialog.setWindowTitle(TextToQString(options.title));
+  dialog.setWindowTitle(shown(options.title));
   auto* layout = new QVBoxLayout(&dialog);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   if (!options.message.empty()) {
-    auto* message = new QLabel(TextToQString(options.message), &dialog);
+    auto* message = new QLabel(shown(options.message), &dialog);
     message->setStyleSheet(QStringLiteral("color: #C00000;"));
     layout->addWidget(message);
   }
-  layout->addWidget(new QLabel(TextToQString(options.prompt), &dialog));
-  auto* edit = new QLineEdit(TextToQString(options.text), &dialog);
+  layout->addWidget(new QLabel(shown(options.prompt), &dialog));
+  auto* edit = new QLineEdit(shown(options.text), &dialog);
   edit->setMinimumWidth(320);
   edit->selectAll();
   layout->addWidget(edit);
   QCheckBox* checkBox = nullptr;
   if (!options.checkBox.empty()) {
-    checkBox = new QCheckBox(TextToQString(options.checkBox), &dialog);
+    checkBox = new QCheckBox(shown(options.checkBox), &dialog);
     checkBox->setChecked(options.checked);
     layout->addWidget(checkBox);
   }
@@ -132,7 +135,8 @@ std::optional<TextInputAnswer> QtPrompts::TextInputDialog(const TextInputOptions
   if (dialog.exec() != QDialog::Accepted) {
     return std::nullopt;
   }
-  return TextInputAnswer{QStringToText(edit->text()), checkBox != nullptr && checkBox->isChecked()};
+  return TextInputAnswer{options.utf8 ? edit->text().toStdString() : QStringToText(edit->text()),
+                         checkBox != nullptr && checkBox->isChecked()};
 }
 
 // Qt's own Save, Discard and Cancel buttons, in the platform's order, with their Portuguese

@@ -383,6 +383,7 @@ void TForm1::OpenChosenDump(const std::string& path) {
   Btn_ExtracttAll->setEnabled(listed);
   Btn_ExtractSelected->setEnabled(listed);
   ShowVolumePaths();
+  QorHex1->SetDumpPath(path);  // the character column as it was last read for this dump
 }
 
 void TForm1::AdaptToImageKind() {

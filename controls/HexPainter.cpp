@@ -15,9 +15,11 @@ QRect ToQRect(const HexRect& rect) {
 
 }  // namespace
 
-HexPainter::HexPainter(const std::array<std::uint8_t, 256>& charTable) : font_(HexFont()) {
+HexPainter::HexPainter(const std::array<std::uint8_t, 256>& charTable)
+    : font_(HexFont()), metrics_(font_) {
   font_.setStyleStrategy(QFont::NoAntialias);
-  const QFontMetrics metrics(font_);
+  metrics_ = QFontMetrics(font_);
+  const QFontMetrics& metrics = metrics_;
   textAscent_ = metrics.ascent();
   labelTop_ = (HexLayout::RowHeight - metrics.height()) / 2;
   hexTextLeft_ = (HexLayout::HexCellWidth - metrics.horizontalAdvance(QStringLiteral("00"))) / 2;
@@ -67,9 +69,17 @@ void HexPainter::DrawRows(QPainter& painter, MemoryStream& stream,
     DrawText(painter, layout.offsetLeft, y, label, colors.Offset, colors.FundoOffset);
     const int count = i == plan.rows - 1 ? plan.lastRowBytes : HexLayout::BytesPerRow;
     stream.Read(row.data(), static_cast<std::size_t>(count));
+    int coveredTo = 0;  // the right edge of the row's last character drawn
     for (int j = 0; j < count; ++j) {
+      const int index = HexLayout::BytesPerRow * i + j;
+      const int textLeft = layout.TextCellLeft(j);
+      const bool covered = Covered(picture, index, textLeft, coveredTo);
+      const QString character = covered ? QString() : CharacterText(picture, index, row[j]);
+      if (!picture.characterCells.empty() && !covered) {
+        coveredTo = textLeft + metrics_.horizontalAdvance(character);
+      }
       if (picture.selection && picture.selection->Contains(rowStart + j)) {
-        DrawSelectedCells(painter, i, j, row[j], picture);
+        DrawSelectedCells(painter, i, j, row[j], character, picture);
         continue;
       }
       const TColor hexColor = HexLayout::InEvenColorGroup(j, picture.displayMode)
@@ -77,16 +87,30 @@ void HexPainter::DrawRows(QPainter& painter, MemoryStream& stream,
                                   : colors.ColunaImpar;
       DrawText(painter, layout.HexCellLeft(j) + hexTextLeft_, y, hexTexts_[row[j]], hexColor,
                colors.FundoHex);
-      DrawText(painter, layout.TextCellLeft(j), y, characterTexts_[row[j]], colors.Texto,
-               colors.FundoTexto);
+      if (!covered) {
+        DrawText(painter, textLeft, y, character, colors.Texto, colors.FundoTexto);
+      }
     }
   }
+}
+
+const QString& HexPainter::CharacterText(const HexPicture& picture, int index,
+                                         std::uint8_t byte) const {
+  const auto cell = static_cast<std::size_t>(index);
+  return cell < picture.characterCells.size() ? picture.characterCells[cell]
+                                              : characterTexts_[byte];
+}
+
+bool HexPainter::Covered(const HexPicture& picture, int index, int left, int coveredTo) const {
+  const auto cell = static_cast<std::size_t>(index);
+  return cell < picture.characterCells.size() &&
+         picture.characterCells[cell] == picture.continuationMark && left < coveredTo;
 }
 
 // A selected byte: both of its cells filled whole with the highlight colour, so that a run of
 // them reads as one band, and its texts in the highlight's text colour.
 void HexPainter::DrawSelectedCells(QPainter& painter, int row, int column, std::uint8_t byte,
-                                   const HexPicture& picture) const {
+                                   const QString& character, const HexPicture& picture) const {
   const HexLayout& layout = picture.layout;
   const int top = HexLayout::RowTop(row);
   const int y = top + labelTop_;
@@ -97,8 +121,7 @@ void HexPainter::DrawSelectedCells(QPainter& painter, int row, int column, std::
                    highlight);
   DrawText(painter, layout.HexCellLeft(column) + hexTextLeft_, y, hexTexts_[byte], clHighlightText,
            clHighlight);
-  DrawText(painter, layout.TextCellLeft(column), y, characterTexts_[byte], clHighlightText,
-           clHighlight);
+  DrawText(painter, layout.TextCellLeft(column), y, character, clHighlightText, clHighlight);
 }
 
 // The marks are black whatever CorCursor holds.

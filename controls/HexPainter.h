@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "Colors.h"
 #include "HexLayout.h"
@@ -40,6 +42,12 @@ struct HexPicture {
   bool caretVisible = true;
   // The bytes drawn in the selection colours, in both columns.
   std::optional<ByteRange> selection;
+  // The character cells' texts from the top row's first byte on, where the column reads through
+  // game text's codec; empty, each byte shows its character of the character table. A cell that
+  // holds the continuation mark is left blank where the character before it is wide enough to
+  // cover it, as a Japanese character covers its second byte.
+  std::vector<QString> characterCells;
+  QString continuationMark;
 };
 
 // Draws the hex view's picture into an off-screen image: the backgrounds and separators, the
@@ -57,12 +65,17 @@ class HexPainter {
   void DrawBackgrounds(QPainter& painter, const HexPicture& picture) const;
   void DrawRows(QPainter& painter, MemoryStream& stream, const HexPicture& picture) const;
   void DrawSelectedCells(QPainter& painter, int row, int column, std::uint8_t byte,
-                         const HexPicture& picture) const;
+                         const QString& character, const HexPicture& picture) const;
+  // The character cell's text for a byte of the picture, and whether a wide character before it
+  // covers it (a continuation cell left blank).
+  const QString& CharacterText(const HexPicture& picture, int index, std::uint8_t byte) const;
+  bool Covered(const HexPicture& picture, int index, int left, int coveredTo) const;
   void DrawCursorMarks(QPainter& painter, const HexPicture& picture) const;
   void DrawText(QPainter& painter, int x, int y, const QString& text, TColor font,
                 TColor brush) const;
 
   QFont font_;
+  QFontMetrics metrics_;
   // Text placement in a row and cell, from the font's metrics.
   int textAscent_ = 0;
   int labelTop_ = 0;

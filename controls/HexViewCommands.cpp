@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <limits>
 
+#include "HexTextCommands.h"
 #include "OffsetText.h"
 #include "Prompts.h"
 #include "QorHex.h"
@@ -38,6 +39,8 @@ constexpr const char* FindPrompt =
     "Bytes em hexadecimal (4E 75 ou 4e75, ?? para qualquer byte) ou texto entre aspas (\"RTS\"):";
 constexpr const char* FindCaseOption = "Ignorar maiúsculas e minúsculas no texto";
 constexpr const char* FindRefusal = "Escreva bytes em hexadecimal ou um texto entre aspas.";
+constexpr const char* FindCodecRefusal =
+    "Escreva bytes em hexadecimal ou um texto entre aspas que a tabela ou a codificação escreva.";
 constexpr const char* NotFound = "Não encontrado: ";
 
 constexpr const char* StepKeys = "Ctrl+D";
@@ -87,7 +90,15 @@ HexViewCommands::HexViewCommands(TQorHex& view) : view_(view), menu_(new QMenu(&
   menu_->addAction(inspector_);
   menu_->addSeparator();
   CreateDecoderChoice();
+  menu_->addSeparator();
+  textCommands_ = std::make_unique<HexTextCommands>(view_, *menu_);
   SetToolTip();
+}
+
+HexViewCommands::~HexViewCommands() = default;
+
+void HexViewCommands::SetDumpPath(const std::string& path) {
+  textCommands_->SetDumpPath(path);
 }
 
 // A shortcut of the view and whatever it holds, so it is taken before the key reaches the view
@@ -153,6 +164,7 @@ void HexViewCommands::SetToolTip() {
 void HexViewCommands::ShowContextMenu(const QPoint& globalPosition) {
   decode68K_->setChecked(view_.DebugMode() == dm68K);
   decodeZ80_->setChecked(view_.DebugMode() == dmZ80);
+  textCommands_->UpdateChecks();
   menu_->popup(globalPosition);
 }
 
@@ -204,54 +216,100 @@ void HexViewCommands::GoTo() {
 
 // ---- Find ----
 
+// Through a codec the dialog speaks UTF-8, so that text beyond Windows-1252 can be asked for,
+// and case is as the table gives it.
 void HexViewCommands::Find() {
+  const bool throughCodec = view_.ShownTextCodec() != nullptr;
   TextInputOptions options;
-  options.title = Text(FindTitle);
-  options.prompt = Text(FindPrompt);
-  options.text = searchText_;
-  options.checkBox = Text(FindCaseOption);
+  options.title = throughCodec ? FindTitle : Text(FindTitle);
+  options.prompt = throughCodec ? FindPrompt : Text(FindPrompt);
+  options.text = SearchTextAs(throughCodec);
+  options.checkBox = throughCodec ? std::string() : Text(FindCaseOption);
   options.checked = ignoreCase_;
+  options.utf8 = throughCodec;
   for (;;) {
     const auto answer = CurrentPrompts().TextInputDialog(options);
     if (!answer) {
       return;
     }
-    auto pattern = ParseSearchText(answer->text, answer->checked);
-    if (!pattern) {
+    if (!TakeSearch(*answer, throughCodec)) {
       options.text = answer->text;
       options.checked = answer->checked;
-      options.message = Text(FindRefusal);
+      options.message = throughCodec ? FindCodecRefusal : Text(FindRefusal);
       continue;
     }
-    searchText_ = answer->text;
-    ignoreCase_ = answer->checked;
-    search_.emplace(std::move(*pattern));
-    GoToMatch(search_->Next(view_.FStream()->Bytes(), view_.CursorOffset()));
+    GoToMatch(textSearch_ ? textSearch_->Next(view_.FStream()->Bytes(), view_.CursorOffset())
+                          : search_->Next(view_.FStream()->Bytes(), view_.CursorOffset()));
     return;
   }
+}
+
+bool HexViewCommands::TakeSearch(const TextInputAnswer& answer, bool throughCodec) {
+  const std::string_view text = answer.text;
+  const auto first = text.find_first_not_of(" \t");
+  const auto last = text.find_last_not_of(" \t");
+  const bool quoted =
+      first != std::string_view::npos && last > first && text[first] == '"' && text[last] == '"';
+  if (throughCodec && quoted) {
+    auto search =
+        TextCodecSearch::For(*view_.ShownTextCodec(), text.substr(first + 1, last - first - 1));
+    if (!search) {
+      return false;
+    }
+    textSearch_.emplace(std::move(*search));
+    search_.reset();
+  } else {
+    auto pattern = ParseSearchText(text, answer.checked);
+    if (!pattern) {
+      return false;
+    }
+    search_.emplace(std::move(*pattern));
+    textSearch_.reset();
+    if (!throughCodec) {
+      ignoreCase_ = answer.checked;
+    }
+  }
+  searchText_ = answer.text;
+  searchTextIsUtf8_ = throughCodec;
+  return true;
+}
+
+std::string HexViewCommands::SearchTextAs(bool utf8) const {
+  if (utf8 == searchTextIsUtf8_) {
+    return searchText_;
+  }
+  return utf8 ? Windows1252ToUtf8(searchText_) : Utf8ToWindows1252(searchText_);
 }
 
 void HexViewCommands::FindNext() {
-  if (!search_) {
+  const auto data = view_.FStream()->Bytes();
+  const std::int64_t from = view_.CursorOffset() + 1;
+  if (textSearch_) {
+    GoToMatch(textSearch_->Next(data, from));
+  } else if (search_) {
+    GoToMatch(search_->Next(data, from));
+  } else {
     Find();
-    return;
   }
-  GoToMatch(search_->Next(view_.FStream()->Bytes(), view_.CursorOffset() + 1));
 }
 
 void HexViewCommands::FindPrevious() {
-  if (!search_) {
+  const auto data = view_.FStream()->Bytes();
+  const std::int64_t before = view_.CursorOffset();
+  if (textSearch_) {
+    GoToMatch(textSearch_->Previous(data, before));
+  } else if (search_) {
+    GoToMatch(search_->Previous(data, before));
+  } else {
     Find();
-    return;
   }
-  GoToMatch(search_->Previous(view_.FStream()->Bytes(), view_.CursorOffset()));
 }
 
 // A match found by wrapping around an end beeps as it moves; no match beeps and says so.
 void HexViewCommands::GoToMatch(const std::optional<SearchHit>& hit) {
   if (!hit) {
     CurrentPrompts().Beep();
-    CurrentPrompts().MessageBox(Text(FindTitle), Text(NotFound) + searchText_,
+    CurrentPrompts().MessageBox(Text(FindTitle), Text(NotFound) + SearchTextAs(false),
                                 MessageIcon::Information);
     return;
   }

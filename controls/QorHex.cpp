@@ -20,6 +20,9 @@
 #include "QorM68000D.h"
 #include "QorZ80D.h"
 #include "QtText.h"
+#include "TextEncoding.h"
+#include "TextWindow.h"
+#include "Utf8Text.h"
 
 namespace {
 
@@ -65,6 +68,13 @@ std::uint16_t VirtualKeyOf(int qtKey) {
   return found != VirtualKeys.end() ? found->virtualKey : 0;
 }
 
+// The text a key press types, its control characters left out.
+QString PrintableTextOf(const QKeyEvent& event) {
+  QString text = event.text();
+  text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+  return text;
+}
+
 // The characters a key press types, as a Windows keyboard delivers them: Ctrl with a letter gives
 // the control codes 1 to 26, Backspace, Return and Escape their codes, the editing and
 // navigation keys nothing.
@@ -93,9 +103,7 @@ std::string CharactersOf(const QKeyEvent& event) {
     default:
       break;
   }
-  QString text = event.text();
-  text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
-  return QStringToText(text);
+  return QStringToText(PrintableTextOf(event));
 }
 
 }  // namespace
@@ -139,6 +147,7 @@ TQorHex::TQorHex(HexCursorState& cursor, InstructionWindow& window, QWidget* own
   ApplyBorderStyle();
   cursorState_.HighNibble = true;
   inspector_ = new InspectorWindow(*this, this);
+  textWindow_ = new TextWindow(*this, this);
   commands_ = std::make_unique<HexViewCommands>(*this);
 }
 
@@ -252,6 +261,14 @@ void TQorHex::ComposePicture() {
   picture.caretVisible = CaretVisible;
   picture.selection = cursor_.SelectedRange();
   MemoryStream& stream = *FStream();
+  if (textColumn_ != nullptr) {
+    for (const std::string& cell : textColumn_->Cells(
+             stream.Bytes(), static_cast<std::size_t>(TopRow) * HexLayout::BytesPerRow,
+             HexLayout::BytesPerScreen)) {
+      picture.characterCells.push_back(QString::fromStdString(cell));
+    }
+    picture.continuationMark = QString::fromStdString(textMarks_.continuation);
+  }
   painter_.Draw(BackBuffer, stream, picture);
   TQorHexParams params = ReportPosition(stream, instructionWindow_, CursorOffset(), displayMode_,
                                         SelectedDisassembler());
@@ -263,6 +280,7 @@ void TQorHex::ComposePicture() {
   DoChangeOffsetPos(this, params);
   CurrentOffset = static_cast<std::int32_t>(CursorOffset());
   inspector_->Follow();
+  textWindow_->Follow();
 }
 
 TDisassembler TQorHex::SelectedDisassembler() const {
@@ -322,6 +340,10 @@ void TQorHex::keyPressEvent(QKeyEvent* event) {
   RunHandled([this, event] {
     std::uint16_t key = VirtualKeyOf(event->key());
     KeyDown(key, event->modifiers());
+    if (textColumn_ != nullptr && cursorState_.InTextColumn) {
+      TypeThroughCodec(*event);
+      return;
+    }
     for (char character : CharactersOf(*event)) {
       KeyPress(character);
     }
@@ -351,6 +373,47 @@ void TQorHex::KeyPress(char& key) {
     return;
   }
   Paint();
+}
+
+// Ctrl+D still steps; Return asks for a line break; any other character goes through the codec.
+void TQorHex::TypeThroughCodec(const QKeyEvent& event) {
+  const QString printable = PrintableTextOf(event);
+  const bool control = event.modifiers().testFlag(Qt::ControlModifier) &&
+                       !event.modifiers().testFlag(Qt::AltModifier);
+  if (!printable.isEmpty() && !control) {
+    TypeCodecText(printable.toStdString());
+    return;
+  }
+  for (char character : CharactersOf(event)) {
+    if (character == CtrlD) {
+      KeyPress(character);
+    } else {
+      TypeCodecText(character == '\r' ? "\n" : Windows1252ToUtf8(std::string(1, character)));
+    }
+  }
+}
+
+// Each character is one change that can be undone, and the cursor goes past its bytes; a
+// character the codec cannot write beeps and writes nothing, and the rest of the text with it.
+void TQorHex::TypeCodecText(std::string_view utf8) {
+  if (!IsUtf8(utf8)) {
+    CurrentPrompts().Beep();
+    return;
+  }
+  while (!utf8.empty()) {
+    const std::string_view character = FirstCharacter(utf8);
+    utf8.remove_prefix(character.size());
+    std::vector<std::uint8_t> bytes = textColumn_->Codec().EncodeCharacter(character);
+    const std::int64_t offset = CursorOffset();
+    const std::int64_t end = offset + std::ssize(bytes);
+    if (bytes.empty() || end > std::numeric_limits<std::int32_t>::max()) {
+      CurrentPrompts().Beep();
+      return;
+    }
+    RecordChange(ByteChange::Writing(*FStream(), offset, std::move(bytes)), end,
+                 TypedStep::WholeByte, TypingStep);
+    ShowChangeAt(end);
+  }
 }
 
 // ---- Mouse ----
@@ -567,4 +630,49 @@ void TQorHex::ShowChangeAt(std::int64_t offset) {
 
 void TQorHex::ShowInspector() {
   inspector_->ShowFromCursor();
+}
+
+// ---- Game text ----
+
+void TQorHex::SetTextCodec(std::shared_ptr<const TextCodec> codec) {
+  if (codec == nullptr) {
+    SetCharacterCodec(std::make_unique<CharTableCodec>(CharTable));
+  } else {
+    auto column = std::make_unique<TextColumnCodec>(std::move(codec), textMarks_);
+    const TextColumnCodec* shown = column.get();
+    SetCharacterCodec(std::move(column));
+    textColumn_ = shown;
+  }
+  Paint();
+}
+
+void TQorHex::SetTextMarks(CellMarks marks) {
+  textMarks_ = std::move(marks);
+  if (textColumn_ != nullptr) {
+    SetTextCodec(textColumn_->SharedCodec());
+  }
+}
+
+std::vector<std::string> TQorHex::CharacterCellTexts(std::int64_t first, std::size_t count) const {
+  const auto bytes = FStream()->Bytes();
+  if (first < 0 || first >= std::ssize(bytes)) {
+    return {};
+  }
+  const auto start = static_cast<std::size_t>(first);
+  if (textColumn_ != nullptr) {
+    return textColumn_->Cells(bytes, start, count);
+  }
+  std::vector<std::string> cells;
+  for (const std::uint8_t byte : bytes.subspan(start, std::min(count, bytes.size() - start))) {
+    cells.push_back(Windows1252ToUtf8(std::string(1, static_cast<char>(CharTable[byte]))));
+  }
+  return cells;
+}
+
+void TQorHex::SetDumpPath(const std::string& path) {
+  commands_->SetDumpPath(path);
+}
+
+void TQorHex::ShowTextWindow() {
+  textWindow_->ShowFromCursor();
 }

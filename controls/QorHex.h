@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ByteChange.h"
 #include "CharacterCodec.h"
@@ -17,9 +19,12 @@
 #include "HexPainter.h"
 #include "HexPositionReport.h"
 #include "MemoryStream.h"
+#include "TextColumnCodec.h"
 
 class HexViewCommands;
 class InspectorWindow;
+class TextWindow;
+class QKeyEvent;
 class QPainter;
 class QScrollBar;
 
@@ -32,7 +37,8 @@ class QScrollBar;
 // the right button opens a menu of these with the choice of decoder (HexViewCommands).
 // As hex editors do, Shift with the moves or a drag selects bytes, Ctrl+C and Ctrl+V copy and
 // paste, Ctrl+Z undoes and Ctrl+Y or Ctrl+Shift+Z redoes every change, and Ctrl+I shows the
-// data inspector.
+// data inspector. The character column can read through a translation table or an encoding
+// chosen in the menu, remembered for each dump; Ctrl+T shows the text window, "Texto".
 
 enum TQorBorderStyle : std::uint8_t { bsNone, bs3D, bsFlat };
 enum TDebugMode : std::uint8_t { dm68K, dmZ80 };
@@ -117,7 +123,39 @@ class TQorHex : public QWidget, public HexViewState {
   // How the character column reads as text for copy, paste and the inspector: by default the
   // Windows-1252 characters of CharTable. Replacing it changes all three.
   const CharacterCodec& Codec() const { return *codec_; }
-  void SetCharacterCodec(std::unique_ptr<CharacterCodec> codec) { codec_ = std::move(codec); }
+  void SetCharacterCodec(std::unique_ptr<CharacterCodec> codec) {
+    codec_ = std::move(codec);
+    textColumn_ = nullptr;
+  }
+
+  // The character column through game text's codec, a translation table or an encoding, in
+  // place of CharTable: its cells (the first character of the token that starts at a byte, a
+  // continuation mark on the token's further bytes), typing (each character as the bytes of its
+  // shortest entry), copy, paste, the inspector, find and the text window all go through it.
+  // nullptr gives CharTable back, as the view was built. Paints.
+  void SetTextCodec(std::shared_ptr<const TextCodec> codec);
+  const TextCodec* ShownTextCodec() const {
+    return textColumn_ != nullptr ? &textColumn_->Codec() : nullptr;
+  }
+  std::shared_ptr<const TextCodec> SharedTextCodec() const {
+    return textColumn_ != nullptr ? textColumn_->SharedCodec() : nullptr;
+  }
+  // The marks the cells show through a codec; the placeholder of an unknown byte is the user's.
+  const CellMarks& TextMarks() const { return textMarks_; }
+  void SetTextMarks(CellMarks marks);
+  // The texts of the character cells of the bytes first .. first + count - 1 (as far as the data
+  // goes), in UTF-8, as the column shows them.
+  std::vector<std::string> CharacterCellTexts(std::int64_t first, std::size_t count) const;
+
+  // The dump the data comes from, by its path: the character column's choice is remembered for
+  // it and is restored now. An empty path remembers nothing.
+  void SetDumpPath(const std::string& path);
+  // The commands of the menu and the shortcuts.
+  HexViewCommands& Commands() const { return *commands_; }
+
+  // The text window (Ctrl+T), which follows the cursor and the edits.
+  TextWindow& Texts() const { return *textWindow_; }
+  void ShowTextWindow();
 
   // The data inspector (Ctrl+I), a window of its own that follows the cursor.
   InspectorWindow& Inspector() const { return *inspector_; }
@@ -220,6 +258,9 @@ class TQorHex : public QWidget, public HexViewState {
                     const char* caption);
   // After an undo, a redo or a paste: the cursor on the offset, a new byte begun, and a paint.
   void ShowChangeAt(std::int64_t offset);
+  // A key's characters typed in the character column while it reads through a codec.
+  void TypeThroughCodec(const QKeyEvent& event);
+  void TypeCodecText(std::string_view utf8);
 
   TQorBorderStyle borderStyle_ = bsNone;
   TDisplayMode displayMode_ = dmByte;
@@ -237,6 +278,10 @@ class TQorHex : public QWidget, public HexViewState {
   bool pictureWaiting_ = false;
   QUndoStack history_;
   std::unique_ptr<CharacterCodec> codec_ = std::make_unique<CharTableCodec>(CharTable);
+  // The codec_ the column reads through, when it is game text's; nullptr for CharTable.
+  const TextColumnCodec* textColumn_ = nullptr;
+  CellMarks textMarks_;
   InspectorWindow* inspector_ = nullptr;
+  TextWindow* textWindow_ = nullptr;
   std::unique_ptr<HexViewCommands> commands_;
 };

@@ -32,6 +32,9 @@ struct TextInputOptions {
   std::string message;   // a short word on why the last answer was refused; empty for none
   std::string checkBox;  // the caption of a check box below the box; empty for none
   bool checked = false;
+  // Every text of the dialog, and the answer, in UTF-8 rather than Windows-1252: for text the
+  // code page cannot hold, such as Japanese to find through a table.
+  bool utf8 = false;
 };
 
 struct TextInputAnswer {
