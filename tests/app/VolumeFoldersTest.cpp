@@ -324,18 +324,21 @@ TEST_F(VolumeFoldersTest, SelectionFollowsBetweenTheListAndTheTree) {
     }
   }
   ASSERT_EQ(pieces.size(), 3u);
-  // The list line of the last piece, then the box: the file is chosen and loaded whole.
-  const int lastPiece = RowOfCluster(pieces.back());
-  ASSERT_GE(lastPiece, 0);
-  ClickLine(lastPiece);
-  form->Ckb_VolumeFolders->click();
-  ASSERT_NE(Tree().currentItem(), nullptr);
-  EXPECT_EQ(ItemPath(Tree().currentItem()), "/" + kFragmented);
-  EXPECT_EQ(StreamBytes(*form), contents[kFragmented]);
-  // Back to the list: the line where the chain starts.
-  form->Ckb_VolumeFolders->click();
-  EXPECT_TRUE(form->ListBox1->isVisibleTo(form.get()));
-  EXPECT_EQ(form->ListBox1->currentRow(), RowOfCluster(first));
+  // The list line of any piece, then the box: the file is chosen and loaded whole. Back to
+  // the list: the line where the chain starts.
+  for (const std::uint32_t piece : pieces) {
+    SCOPED_TRACE(piece);
+    const int row = RowOfCluster(piece);
+    ASSERT_GE(row, 0);
+    ClickLine(row);
+    form->Ckb_VolumeFolders->click();
+    ASSERT_NE(Tree().currentItem(), nullptr);
+    EXPECT_EQ(ItemPath(Tree().currentItem()), "/" + kFragmented);
+    EXPECT_EQ(StreamBytes(*form), contents[kFragmented]);
+    form->Ckb_VolumeFolders->click();
+    EXPECT_TRUE(form->ListBox1->isVisibleTo(form.get()));
+    EXPECT_EQ(form->ListBox1->currentRow(), RowOfCluster(first));
+  }
 }
 
 TEST_F(VolumeFoldersTest, AltPTogglesTheTreeAndEnterOpensAFolder) {
@@ -432,6 +435,32 @@ TEST_F(VolumeFoldersTest, ADamagedFileCarriesItsWarningAndSavingSaysWhatIsMissin
   EXPECT_EQ(prompts.messages[1].icon, MessageIcon::Warning);
   EXPECT_NE(prompts.messages[1].shownText.find("faltam 2952 de 5000 bytes"), std::string::npos)
       << prompts.messages[1].shownText;
+}
+
+TEST_F(VolumeFoldersTest, ExtractingAllOfACutDumpWarnsAfterTheSuccessBox) {
+  ScratchVolume cut(folder / "cut");
+  cut.HostFile("um.bin", Pattern(100 * 1024, 14));
+  cut.HostFile("dois.bin", Pattern(100 * 1024, 15));
+  cut.Copy({"um.bin", "dois.bin"});
+  const std::string dump = (folder / "cut.bin").string();
+  SampleDumps::LayVolumeIntoPages(cut.Image(), dump);
+  fs::resize_file(dump, 1500000);
+
+  Open(dump);
+  form->Ckb_VolumeFolders->click();
+  const fs::path chosen = FreshFolder("cut-all");
+  prompts.saveAnswers.push_back((chosen / "tmp.bin").string());
+  form->Btn_ExtracttAll->click();
+  ASSERT_EQ(prompts.messages.size(), 3u);
+  EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Information);
+  EXPECT_NE(prompts.messages[1].shownText.find("1 arquivo foi extra\u00eddo incompleto"),
+            std::string::npos)
+      << prompts.messages[1].shownText;
+  EXPECT_NE(prompts.messages[1].shownText.find("dois.bin"), std::string::npos);
+  EXPECT_NE(prompts.messages[2].shownText.find("/dois.bin: incompleto"), std::string::npos)
+      << prompts.messages[2].shownText;
+  EXPECT_EQ(FileBytes(chosen / "um.bin"), Pattern(100 * 1024, 14));
+  EXPECT_LT(fs::file_size(chosen / "dois.bin"), 100u * 1024);
 }
 
 // ---- the widget-free parts ----
