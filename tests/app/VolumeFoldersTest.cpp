@@ -4,6 +4,7 @@
 // box on dumps without a volume tree.
 #include <zlib.h>
 
+#include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QPushButton>
@@ -367,9 +368,12 @@ TEST_F(VolumeFoldersTest, AltPTogglesTheTreeAndEnterOpensAFolder) {
 TEST_F(VolumeFoldersTest, DeletedFilesShowGreyedAndSaveAsAGuess) {
   OpenVolumeWithTree();
   ASSERT_FALSE(Tree().ShowsDeleted());
-  // What the context menu's item does.
-  emit Tree().ShowDeletedToggled(true);
-  Tree().SetShowsDeleted(true);
+  // The context menu's item.
+  auto* showDeleted = Tree().findChild<QAction*>();
+  ASSERT_NE(showDeleted, nullptr);
+  EXPECT_EQ(Text(showDeleted->text()), "Mostrar apagados");
+  showDeleted->trigger();
+  ASSERT_TRUE(Tree().ShowsDeleted());
   QTreeWidgetItem* item = ItemAt("/" + kDeleted);
   ASSERT_NE(item, nullptr);
   EXPECT_NE(item->foreground(0).color(), Tree().palette().color(QPalette::Active, QPalette::Text));
@@ -464,6 +468,39 @@ TEST_F(VolumeFoldersTest, ExtractingAllOfACutDumpWarnsAfterTheSuccessBox) {
 }
 
 // ---- the widget-free parts ----
+
+// A deleted entry whose recorded size is far larger than the volume: the guess stops at the end
+// of what the dump holds instead of asking for the size it records.
+TEST_F(VolumeFoldersTest, ADeletedFileIsGuessedNoFurtherThanTheDumpHolds) {
+  ScratchVolume v(folder / "huge");
+  v.HostFile("apagado.txt", Pattern(3000, 16));
+  v.Copy({"apagado.txt"});
+  v.Delete("::/apagado.txt");
+  const std::int64_t entry = v.FindShortEntry(v.RootCluster(), "\xE5PAGADO TXT");
+  ASSERT_GE(entry, 0);
+  v.PatchWord(entry + 28, 0xFFFFFFFF, 4);
+  const std::string dump = (folder / "huge.bin").string();
+  SampleDumps::LayVolumeIntoPages(v.Image(), dump);
+
+  DumpImage image;
+  image.Open(dump);
+  const WindowVolumeTree read = ReadWindowVolumeTree(image, true);
+  ASSERT_TRUE(read.tree.has_value()) << read.unavailable;
+  const auto file = std::find_if(read.tree->nodes.begin(), read.tree->nodes.end(),
+                                 [](const VolumeNode& node) { return node.deleted; });
+  ASSERT_NE(file, read.tree->nodes.end());
+  PagedVolumeBytes bytes = image.Volume();
+  MemoryStream stream;
+  LoadDeletedVolumeFile(bytes, read.tree->volume, *file, stream);
+  const std::int64_t start = read.tree->volume.ClusterOffset(file->firstCluster);
+  const FatVolume& layout = read.tree->volume;
+  EXPECT_EQ(stream.Size(),
+            std::min(bytes.Size(), layout.ClusterOffset(layout.clusterCount + 2)) - start);
+  const Bytes content = Pattern(3000, 16);
+  const auto held = stream.Bytes();
+  ASSERT_GE(held.size(), content.size());
+  EXPECT_TRUE(std::equal(content.begin(), content.end(), held.begin()));
+}
 
 TEST(VolumePreview, TheNameDecidesInAnyCase) {
   const std::pair<const char*, VolumePreview> cases[] = {
