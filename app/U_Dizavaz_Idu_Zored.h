@@ -120,7 +120,6 @@ class TForm1 : public QWidget {
   void CreateVolumeFolders();
   // After a dump was opened: reads its tree, or disables the box and says why.
   void AdaptVolumeFolders();
-  void ReadVolumeFolders(bool includeDeleted);
   void Ckb_VolumeFoldersClick(bool ticked);
   void ShowDeletedEntries(bool shown);
   void ChooseTreeNode();
