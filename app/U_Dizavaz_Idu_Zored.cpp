@@ -279,6 +279,8 @@ void TForm1::CreateFileTab() {
   SetTextColour(Label40, Qt::black);
   Label39 = MakeLabel(TabSheet2, Ui(kProjectContactAddress), 592, 408);
   SetTextColour(Label39, QColor(0, 0, 128));
+
+  CreateVolumeFolders();
 }
 
 // The hex view's position report feeds the listing window, which shows it only while open.
@@ -374,6 +376,7 @@ void TForm1::OpenChosenDump(const std::string& path) {
     AdaptToImageKind();
     ShowBootSector();
     FillFileList();
+    AdaptVolumeFolders();
     throw;
   }
   AdaptToImageKind();
@@ -384,6 +387,7 @@ void TForm1::OpenChosenDump(const std::string& path) {
   Btn_ExtractSelected->setEnabled(listed);
   ShowVolumePaths();
   QorHex1->SetDumpPath(path);  // the character column as it was last read for this dump
+  AdaptVolumeFolders();
 }
 
 void TForm1::AdaptToImageKind() {
@@ -474,9 +478,8 @@ bool TForm1::SettleUnsavedChanges() {
     return true;
   }
   std::string text = "As alterações feitas no editor hexadecimal não foram salvas.";
-  if (loadedRow_ >= 0) {
-    text = "As alterações feitas em \"" +
-           CleanEntryName(ExtractionEntryName(Dump.Entries()[loadedRow_])) + "\" não foram salvas.";
+  if (const std::string name = LoadedName(); !name.empty()) {
+    text = "As alterações feitas em \"" + name + "\" não foram salvas.";
   }
   text += "\n\nDeseja salvá-las antes de continuar?";
   switch (
@@ -565,6 +568,7 @@ EntryLoad TForm1::LoadSelectedEntry(bool reportBadBitmap) {
     return load;
   }
   loadedRow_ = SelectedRow();
+  loadedNode_ = -1;
   QorHex1->ResetView();
   stream.Seek(0);
   ClearPreview();
@@ -592,6 +596,10 @@ void TForm1::ShowPreview(bool reportBadBitmap) {
 
 void TForm1::Btn_ExtractSelectedClick() {
   RunHandler([this] {
+    if (treeShown_) {
+      SaveTreeFile();
+      return;
+    }
     const int row = SelectedRow();
     const LoadRefusal refusal = DirectoryLoadRefusal(row, Dump.Entries().size());
     if (refusal != LoadRefusal::None) {
@@ -624,6 +632,10 @@ void TForm1::Btn_ExtractSelectedClick() {
 
 void TForm1::Btn_ExtracttAllClick() {
   RunHandler([this] {
+    if (treeShown_) {
+      ExtractVolumeFolders();
+      return;
+    }
     SaveDialogOptions options;
     options.fileName = "tmp.bin";
     options.folder = LastFolder();

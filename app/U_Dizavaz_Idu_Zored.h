@@ -4,17 +4,20 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "DumpImage.h"
 #include "Prompts.h"
 #include "VisibleProgress.h"
+#include "VolumeTree.h"
 
 class ListingWindow;
 class QCheckBox;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
+class QImage;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -22,13 +25,15 @@ class QPushButton;
 class QTabWidget;
 class TQorHex;
 class TQorLabel;
+class VolumeFolderTree;
 
 // The main window: opens a dump, shows its boot-sector parameters and its file list, loads the
 // chosen file into the hex view with a bitmap preview, and extracts one or all files. An
 // ordinary top-level window of fixed size: closing it ends the program. A *.bin file dropped on
 // it opens as the open button would; the dialogs start in the folder used last. Before anything
 // would drop changes made in the hex view that were not saved (choosing a line, opening a dump,
-// extracting all, closing) it asks whether to save them.
+// extracting all, closing) it asks whether to save them. "Pastas do volume" shows the volume's
+// own folders in the list's place, whose files load and save whole (WindowVolumeFolders.cpp).
 class TForm1 : public QWidget {
   Q_OBJECT
 
@@ -69,6 +74,9 @@ class TForm1 : public QWidget {
   std::map<std::string, QLabel*> ValueBoxes;
   // The hex view's listing with its live position report, a window of its own (Ctrl+L).
   ListingWindow* Listing;
+  // The volume's own folders, shown in ListBox1's place while the box is ticked (Alt+P).
+  QCheckBox* Ckb_VolumeFolders;
+  VolumeFolderTree* TreeView1;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,7 +116,31 @@ class TForm1 : public QWidget {
   // Runs a handler to its end; an error ends it and is shown in an error box.
   void RunHandler(const std::function<void()>& handler);
 
+  // ---- The volume's own folders (WindowVolumeFolders.cpp) ----
+  void CreateVolumeFolders();
+  // After a dump was opened: reads its tree, or disables the box and says why.
+  void AdaptVolumeFolders();
+  void Ckb_VolumeFoldersClick(bool ticked);
+  void ShowDeletedEntries(bool shown);
+  void ChooseTreeNode();
+  void TreeNodeClick();
+  void LoadTreeNode(int index);
+  void ShowTreePreview(const std::string& name);
+  void ShowPicture(const QImage& picture);
+  void SaveTreeFile();
+  void ExtractVolumeFolders();
+  // The name of the file whose bytes the hex view holds, for the question about its changes.
+  std::string LoadedName() const;
+
   DumpImage Dump;
+  // The tree of the open dump; none when it has none to show.
+  std::optional<VolumeTree> volumeTree_;
+  // The tree is shown in the list's place.
+  bool treeShown_ = false;
+  // The node of the tree whose bytes the hex view holds; -1 for none.
+  int loadedNode_ = -1;
+  // A chosen file of the tree waits for the question about unsaved changes.
+  bool treeChoicePending_ = false;
   // The selected line when the mouse button last went down on the list.
   int rowBeforePress_ = -1;
   // The line whose bytes the hex view holds; -1 for none of this dump's.
