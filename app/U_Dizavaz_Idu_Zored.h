@@ -10,7 +10,9 @@
 #include "Prompts.h"
 #include "VisibleProgress.h"
 
+class ComparisonWindow;
 class ListingWindow;
+class QAction;
 class QCheckBox;
 class QCloseEvent;
 class QDragEnterEvent;
@@ -44,6 +46,9 @@ class TForm1 : public QWidget {
   void ListBox1Click();
   void Btn_ExtractSelectedClick();
   void Btn_ExtracttAllClick();
+  // "Comparar com..." of the file tab's context menu: asks for a second dump and shows how its
+  // files differ from the open dump's.
+  void CompareWithClick();
 
   // Controls, by their published names.
   TQorLabel* QorLabel1;
@@ -69,6 +74,10 @@ class TForm1 : public QWidget {
   std::map<std::string, QLabel*> ValueBoxes;
   // The hex view's listing with its live position report, a window of its own (Ctrl+L).
   ListingWindow* Listing;
+  // The context menu of the file tab (a right click on the tab page or the list).
+  QAction* Act_CompareWith;
+  // The window that lists the files that differ from those of a second dump.
+  ComparisonWindow* Comparison;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,6 +92,7 @@ class TForm1 : public QWidget {
   void CreateShortcuts();
   void SetTabOrder();
   void CreateListing();
+  void CreateComparison();
   void ShowBootSector();
   void FillFileList();
   void ShowVolumePaths();
