@@ -145,7 +145,7 @@ TEST_F(CompareCommands, FlippedSpareBytesShowAsSpareOnly) {
 TEST_F(CompareCommands, AFlippedDataByteChangesItsEntry) {
   Bytes flipped = *sample_;
   const DumpEntry& entry = SampleEntry(10);
-  flipped[static_cast<std::size_t>(entry.fileOffset + 100)] ^= 0x10;
+  flipped[static_cast<std::size_t>(entry.fileOffset)] ^= 0x10;
   const Outcome run =
       Md4fw({"diff", Write("a.bin", *sample_), Write("b.bin", flipped), "--json", "--pages"});
   ASSERT_EQ(run.status, ExitDifferent) << run.err;
@@ -288,7 +288,7 @@ TEST_F(CompareCommands, ADatOfTheDumpVerifiesAndAFlippedByteIsReported) {
       << same.out;
 
   Bytes flipped = *sample_;
-  flipped[static_cast<std::size_t>(SampleEntry(10).fileOffset + 5)] ^= 0x01;
+  flipped[static_cast<std::size_t>(SampleEntry(10).fileOffset)] ^= 0x01;
   const Outcome changed = Md4fw({"verify", Write("fw-flipped.bin", flipped), "--dat", datPath});
   EXPECT_EQ(changed.status, ExitCutShort);
   const std::string& name = dat.games[0].roms[9].name;
