@@ -52,6 +52,12 @@ Bytes Text(const std::string& text) {
   return Bytes(text.begin(), text.end());
 }
 
+// A data byte of the entry past the first 64, which name it: a flip there changes its bytes,
+// not its name.
+std::int64_t PastTheName(const DumpEntry& entry) {
+  return PageGeometry{}.AdvanceFileOffset(entry.fileOffset, 200);
+}
+
 std::string Crc32(const Bytes& bytes) {
   return ExpectedDigestsOf(bytes).crc32;
 }
@@ -145,7 +151,7 @@ TEST_F(CompareCommands, FlippedSpareBytesShowAsSpareOnly) {
 TEST_F(CompareCommands, AFlippedDataByteChangesItsEntry) {
   Bytes flipped = *sample_;
   const DumpEntry& entry = SampleEntry(10);
-  flipped[static_cast<std::size_t>(entry.fileOffset)] ^= 0x10;
+  flipped[static_cast<std::size_t>(PastTheName(entry))] ^= 0x10;
   const Outcome run =
       Md4fw({"diff", Write("a.bin", *sample_), Write("b.bin", flipped), "--json", "--pages"});
   ASSERT_EQ(run.status, ExitDifferent) << run.err;
@@ -288,7 +294,7 @@ TEST_F(CompareCommands, ADatOfTheDumpVerifiesAndAFlippedByteIsReported) {
       << same.out;
 
   Bytes flipped = *sample_;
-  flipped[static_cast<std::size_t>(SampleEntry(10).fileOffset)] ^= 0x01;
+  flipped[static_cast<std::size_t>(PastTheName(SampleEntry(10)))] ^= 0x01;
   const Outcome changed = Md4fw({"verify", Write("fw-flipped.bin", flipped), "--dat", datPath});
   EXPECT_EQ(changed.status, ExitCutShort);
   const std::string& name = dat.games[0].roms[9].name;

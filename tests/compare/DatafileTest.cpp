@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                    Dat("<rom name=\"a\" sha1=\"+" + std::string(39, '0') + "\"/>"), "sha1"},
         HostileDat{"entities", kLaughs, "declares entities"},
         HostileDat{"control character", Dat("<rom name=\"a&#1;\"/>"), "line 4:"}),
-    [](const testing::TestParamInfo<HostileDat>& info) {
-      std::string name = info.param.what;
+    [](const testing::TestParamInfo<HostileDat>& param) {
+      std::string name = param.param.what;
       for (char& c : name) {
         c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       }
