@@ -1,5 +1,6 @@
 #include "U_Dizavaz_Idu_Zored.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "ComparisonWindow.h"
 #include "DumpMessages.h"
 #include "DumpVolumeTree.h"
 #include "Extraction.h"
@@ -254,6 +256,7 @@ void TForm1::CreateFileTab() {
   QorHex1->SetCorOffset(clMaroon);
   QorHex1->SetDisplayMode(TDisplayMode::dmWord);
   CreateListing();
+  CreateComparison();
 
   Pb_ExtractProgress = MakeProgressBar(TabSheet2, 8, 509, 546, 17);
   extractProgress_ = VisibleProgress(Pb_ExtractProgress);
@@ -291,6 +294,40 @@ void TForm1::CreateListing() {
   };
   QorHex1->OnListing = [this](QObject*) { Listing->ShowFromCursor(); };
   QorHex1->OnResetView = [this](QObject*) { Listing->FollowNewData(); };
+}
+
+// No button fits beside the designed ones: the comparison lives in the file tab's context menu.
+// Choosing a file in its window loads the list line that holds it, as a click on the line does.
+void TForm1::CreateComparison() {
+  Act_CompareWith = new QAction(Ui("Comparar com..."), TabSheet2);
+  Act_CompareWith->setEnabled(false);
+  connect(Act_CompareWith, &QAction::triggered, this, [this] { CompareWithClick(); });
+  TabSheet2->addAction(Act_CompareWith);
+  TabSheet2->setContextMenuPolicy(Qt::ActionsContextMenu);
+  ListBox1->addAction(Act_CompareWith);
+  ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
+  Comparison = new ComparisonWindow(this);
+  Comparison->OnChooseRow = [this](int row) {
+    SelectRow(row);
+    ListBox1->scrollToItem(ListBox1->item(row));
+    ChooseSelectedLine();
+  };
+  Comparison->OnNothingToLoad = [] { CurrentPrompts().Beep(); };
+}
+
+void TForm1::CompareWithClick() {
+  RunHandler([this] {
+    OpenDialogOptions options;
+    options.filter = "*.bin|*.bin";
+    options.fileMustExist = true;
+    options.folder = LastFolder();
+    const auto path = CurrentPrompts().OpenDialog(options);
+    if (!path) {
+      return;
+    }
+    RememberFolder(*path);
+    Comparison->Compare(Dump, *path);
+  });
 }
 
 void TForm1::ClearPreview() {
@@ -368,6 +405,7 @@ void TForm1::OpenDump(const std::string& path) {
 }
 
 void TForm1::OpenChosenDump(const std::string& path) {
+  Comparison->Forget();  // its files are the list about to be replaced
   try {
     Dump.Open(path);
   } catch (...) {
@@ -385,6 +423,7 @@ void TForm1::OpenChosenDump(const std::string& path) {
   const bool listed = ListBox1->count() > 0;
   Btn_ExtracttAll->setEnabled(listed);
   Btn_ExtractSelected->setEnabled(listed);
+  Act_CompareWith->setEnabled(listed);
   ShowVolumePaths();
   QorHex1->SetDumpPath(path);  // the character column as it was last read for this dump
   AdaptVolumeFolders();

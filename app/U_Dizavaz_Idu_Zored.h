@@ -12,7 +12,9 @@
 #include "VisibleProgress.h"
 #include "VolumeTree.h"
 
+class ComparisonWindow;
 class ListingWindow;
+class QAction;
 class QCheckBox;
 class QCloseEvent;
 class QDragEnterEvent;
@@ -49,6 +51,9 @@ class TForm1 : public QWidget {
   void ListBox1Click();
   void Btn_ExtractSelectedClick();
   void Btn_ExtracttAllClick();
+  // "Comparar com..." of the file tab's context menu: asks for a second dump and shows how its
+  // files differ from the open dump's.
+  void CompareWithClick();
 
   // Controls, by their published names.
   TQorLabel* QorLabel1;
@@ -77,6 +82,10 @@ class TForm1 : public QWidget {
   // The volume's own folders, shown in ListBox1's place while the box is ticked (Alt+P).
   QCheckBox* Ckb_VolumeFolders;
   VolumeFolderTree* TreeView1;
+  // The context menu of the file tab (a right click on the tab page or the list).
+  QAction* Act_CompareWith;
+  // The window that lists the files that differ from those of a second dump.
+  ComparisonWindow* Comparison;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,6 +100,7 @@ class TForm1 : public QWidget {
   void CreateShortcuts();
   void SetTabOrder();
   void CreateListing();
+  void CreateComparison();
   void ShowBootSector();
   void FillFileList();
   void ShowVolumePaths();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +15,9 @@ struct Console {
   // Set by a subcommand that finished but found something cut short or damaged (exit status 3),
   // each named in a warning.
   bool cutShort = false;
+  // Set by a subcommand whose exit statuses are its own (md4fw diff, as cmp has them): the
+  // status of its finished run, in place of 0 or 3.
+  std::optional<int> status = std::nullopt;
 };
 
 // The console of the run in progress (set by RunMd4fw).

@@ -33,7 +33,14 @@ constexpr const char* kDescription =
     "  md4fw relsearch FILE|DUMP TEXT [--entry N] [--json] [--tbl]\n"
     "                                   relative search: text in an unknown encoding, and the\n"
     "                                   table each place it is found at implies\n"
-    "  md4fw patch OLD NEW -o PATCH.bps a BPS patch that turns OLD into NEW";
+    "  md4fw patch OLD NEW -o PATCH.bps a BPS patch that turns OLD into NEW\n"
+    "  md4fw diff A B [--json] [--pages]\n"
+    "                                   the files added, removed and changed, and the pages\n"
+    "                                   that differ (exit 0 same, 1 different, 2 trouble)\n"
+    "  md4fw hash DUMP [--tree] [--dat] [--json]\n"
+    "                                   CRC32, MD5, SHA-1 and SHA-256 of the dump, its volume\n"
+    "                                   image and every file, or a Logiqx DAT file\n"
+    "  md4fw verify DUMP --dat FILE.dat every file of a DAT checked against the dump";
 
 constexpr const char* kFooter =
     "Exit status: 0 success, 1 failure (the message follows \"md4fw: \" on standard error),\n"
@@ -59,6 +66,10 @@ bool IsSubcommand(const CLI::App& app, const std::string& name) {
 }
 
 }  // namespace
+
+int FailureStatus(const std::vector<std::string>& arguments) {
+  return !arguments.empty() && arguments[0] == "diff" ? ExitTrouble : ExitFailure;
+}
 
 Console& CurrentConsole() {
   return *currentConsole;
@@ -93,7 +104,10 @@ int RunMd4fw(const std::vector<std::string>& arguments, const CommandRegistratio
   } catch (const std::exception& error) {
     active.out.flush();
     active.err << "md4fw: " << error.what() << '\n';
-    return ExitFailure;
+    return FailureStatus(arguments);
+  }
+  if (active.status) {
+    return *active.status;
   }
   return active.cutShort ? ExitCutShort : ExitSuccess;
 }

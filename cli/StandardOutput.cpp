@@ -51,7 +51,7 @@ bool StandardOutput::Flush() {
 }
 
 int FinishStandardOutput(std::ostream& out, const StandardOutput& buffer, std::ostream& err,
-                         int status) {
+                         int status, int failureStatus) {
   out.flush();
   if (buffer.ErrorNumber() == 0) {
     return status;
@@ -60,5 +60,5 @@ int FinishStandardOutput(std::ostream& out, const StandardOutput& buffer, std::o
     return 128 + SIGPIPE;
   }
   err << "md4fw: cannot write standard output: " << std::strerror(buffer.ErrorNumber()) << '\n';
-  return 1;
+  return failureStatus;
 }

@@ -30,7 +30,7 @@ class StandardOutput : public std::streambuf {
 
 // The exit status of md4fw once its run has ended with status: standard output is flushed; a
 // write error is reported on err as "md4fw: cannot write standard output: <reason>" and makes
-// it 1. A closed pipe (md4fw list DUMP | head) is no error worth a word: it ends md4fw quietly
-// with 141, the status SIGPIPE gives, as Unix tools end.
+// it failureStatus. A closed pipe (md4fw list DUMP | head) is no error worth a word: it ends md4fw
+// quietly with 141, the status SIGPIPE gives, as Unix tools end.
 int FinishStandardOutput(std::ostream& out, const StandardOutput& buffer, std::ostream& err,
-                         int status);
+                         int status, int failureStatus = 1);

@@ -22,6 +22,9 @@ void RegisterCommands(CLI::App& app) {
   RegisterStringsCommand(app);
   RegisterRelsearchCommand(app);
   RegisterPatchCommand(app);
+  RegisterDiffCommand(app);
+  RegisterHashCommand(app);
+  RegisterVerifyCommand(app);
 }
 
 }  // namespace
@@ -35,5 +38,5 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const Console console{out, std::cerr, errIsTerminal, ::isatty(STDOUT_FILENO) == 1};
   const int status = RunMd4fw(arguments, RegisterCommands, console);
-  return FinishStandardOutput(out, outBuffer, std::cerr, status);
+  return FinishStandardOutput(out, outBuffer, std::cerr, status, FailureStatus(arguments));
 }
