@@ -7,6 +7,18 @@ namespace {
 // How many files the warning names; the rest are counted.
 constexpr std::size_t kNamesShown = 5;
 
+// The first kNamesShown of files, one a line, then how many more there are.
+std::string FileLines(const std::vector<std::string>& files) {
+  std::string text;
+  for (std::size_t i = 0; i < files.size() && i < kNamesShown; ++i) {
+    text += "\n" + files[i];
+  }
+  if (files.size() > kNamesShown) {
+    text += "\n... e mais " + std::to_string(files.size() - kNamesShown) + ".";
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string RefusalMessage(LoadRefusal refusal) {
@@ -34,13 +46,22 @@ std::string CutShortMessage(const std::vector<std::string>& cutFiles) {
                                " arquivos foram extraídos incompletos: a imagem da ROM termina "
                                "antes do fim deles.";
   text += "\n";
-  for (std::size_t i = 0; i < cutFiles.size() && i < kNamesShown; ++i) {
-    text += "\n" + cutFiles[i];
+  return Utf8ToWindows1252(text + FileLines(cutFiles));
+}
+
+std::string RefusedNamesMessage(const std::vector<std::string>& skippedFiles) {
+  if (skippedFiles.empty()) {
+    return {};
   }
-  if (cutFiles.size() > kNamesShown) {
-    text += "\n... e mais " + std::to_string(cutFiles.size() - kNamesShown) + ".";
-  }
-  return Utf8ToWindows1252(text);
+  std::string text =
+      skippedFiles.size() == 1
+          ? "1 arquivo não foi extraído: o destino recusa o nome dele, mesmo com os caracteres "
+            "que o Windows recusa trocados por _."
+          : std::to_string(skippedFiles.size()) +
+                " arquivos não foram extraídos: o destino recusa os nomes deles, mesmo com os "
+                "caracteres que o Windows recusa trocados por _.";
+  text += "\n";
+  return Utf8ToWindows1252(text + FileLines(skippedFiles));
 }
 
 std::string KeptDumpMessage(const std::vector<std::string>& savedAs) {

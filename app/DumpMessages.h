@@ -19,6 +19,12 @@ std::string RefusalMessage(LoadRefusal refusal);
 // them (paths relative to the chosen folder, UTF-8). Empty when there are none.
 std::string CutShortMessage(const std::vector<std::string>& cutFiles);
 
+// The warning that follows the success box of "Extrair Tudo..." when the target refused the
+// names of some files, even made safe for Windows, so they were skipped (Windows-1252): their
+// count and the first few of the names (paths relative to the chosen folder, UTF-8). Empty when
+// there are none.
+std::string RefusedNamesMessage(const std::vector<std::string>& skippedFiles);
+
 // The note after a save whose file took another name because its own is the dump being read,
 // which was kept (Windows-1252); savedAs are the names taken (UTF-8). Empty when there are none.
 std::string KeptDumpMessage(const std::vector<std::string>& savedAs);

@@ -720,7 +720,12 @@ void TForm1::Btn_ExtracttAllClick() {
 
     std::vector<std::string> cutFiles;
     std::vector<std::string> keptDump;
+    std::vector<std::string> skipped;
     for (const ExtractedFile& file : written) {
+      if (file.refusedError != 0) {
+        skipped.push_back(file.path);
+        continue;
+      }
       if (!file.extent.Complete()) {
         cutFiles.push_back(file.path);
       }
@@ -729,6 +734,7 @@ void TForm1::Btn_ExtracttAllClick() {
       }
     }
     ShowWarningIfAny(CutShortMessage(cutFiles));
+    ShowWarningIfAny(RefusedNamesMessage(skipped));
     ShowWarningIfAny(KeptDumpMessage(keptDump));
   });
 }

@@ -112,6 +112,11 @@ void Extract(const ExtractOptions& options) {
            ShownText(entry.name, console.errIsTerminal) + "\"";
   });
   console.cutShort = WarnAboutCutParts(written, image);
+  WarnAboutRefusals(written, {}, options.folder, [&](const ExtractedFile& file) {
+    const DumpEntry& entry = image.Entries()[file.index];
+    return "entry " + std::to_string(entry.position) + " \"" +
+           ShownText(entry.name, console.errIsTerminal) + "\"";
+  });
   PrintSummary(options.quiet, FilesText(written) + " extracted into " + options.folder);
 }
 
@@ -135,7 +140,10 @@ void RegisterExtractCommand(CLI::App& app) {
       "An entry the dump holds only in part (a dump cut short) is saved with the bytes there are\n"
       "and named in a warning, as is every region of the volume the dump ends before; the exit\n"
       "status is then 3.\n"
-      "survive, the later one as \"name (2).ext\". Nothing is ever written outside DIR.\n"
+      "On a target that folds case (exFAT, vfat, NTFS) names that differ only in case are one\n"
+      "name: the later file or folder takes the numbered name there too. A name the target\n"
+      "refuses is tried again with <>:\"/\\|?* and trailing dots and spaces turned to _; a file\n"
+      "whose name is refused even so is skipped with a warning, and the exit status is 3.\n"
       "--tree writes instead the FAT volume's own folders and files under their long names,\n"
       "each file with the size and modification time of its directory entry; damage found on\n"
       "the way is named in a warning and ends the run with exit status 3.\n"

@@ -22,6 +22,9 @@ void ExtractVolumeTreeCommand(const std::string& dump, const std::string& folder
   NoteKeptDump(written.files, folder, [&tree](const ExtractedFile& file) {
     return std::string("\"").append(PrintableText(tree.nodes[file.index].name)).append("\"");
   });
+  WarnAboutRefusals(written.files, written.timesNotSet, folder, [&tree](const ExtractedFile& file) {
+    return std::string("\"").append(PrintableText(tree.nodes[file.index].name)).append("\"");
+  });
   const std::size_t folders = written.folders;
   PrintSummary(quiet, FilesText(written.files) + " in " + std::to_string(folders) +
                           (folders == 1 ? " folder" : " folders") + " extracted into " + folder);

@@ -50,7 +50,8 @@ void WriteImage(const ImageOptions& options) {
   std::int64_t written = 0;
   const auto copy = [&](const BlockWriter& write) {
     ProgressLine progress(options.quiet);
-    written = CopyVolumeImage(volume, extent.imageSize, write, progress.Megabytes("writing the image"));
+    written =
+        CopyVolumeImage(volume, extent.imageSize, write, progress.Megabytes("writing the image"));
     if (toStandardOutput) {
       CurrentConsole().out.flush();
       if (!CurrentConsole().out) {
@@ -88,7 +89,9 @@ void RegisterImageCommand(CLI::App& app) {
       "from the boot sector on, the spare bytes of every page removed, up to the volume's size\n"
       "as its boot sector gives it. mtools (mdir -i FILE), fsck.fat, 7-Zip or a loop mount can\n"
       "open the image. With -o - the image goes to standard output. The file appears under its\n"
-      "name only when it is complete. A dump that ends before the volume does gives the image\n"
+      "name only when it is complete. A pipe or a character device named as FILE (such as\n"
+      "/dev/null) is written into, as standard output is; a folder, a block device or a socket\n"
+      "is refused. A dump that ends before the volume does gives the image\n"
       "as far as the dump holds it, a warning and exit status 3. Progress goes to standard\n"
       "error when it is a terminal.");
   command->add_option("DUMP", options->dump, "the flash dump (*.bin)")->required();

@@ -1,5 +1,6 @@
 #include "WritingCommands.h"
 
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 
@@ -57,13 +58,36 @@ void NoteKeptDump(const std::vector<ExtractedFile>& files, const std::string& fo
   }
 }
 
+void WarnAboutRefusals(const std::vector<ExtractedFile>& files,
+                       const std::vector<std::string>& timesNotSet, const std::string& folder,
+                       const std::function<std::string(const ExtractedFile&)>& what) {
+  Console& console = CurrentConsole();
+  for (const ExtractedFile& file : files) {
+    if (file.refusedError != 0) {
+      console.err << "md4fw: warning: " << what(file) << " skipped: the target refuses its name \""
+                  << folder << "/" << file.path << "\", and the name made safe for Windows too: "
+                  << std::strerror(file.refusedError) << '\n';
+      console.cutShort = true;
+    }
+  }
+  for (const std::string& path : timesNotSet) {
+    console.err << "md4fw: warning: cannot set the modification time of \"" << folder << "/" << path
+                << "\"\n";
+    console.cutShort = true;
+  }
+}
+
 std::string FilesText(const std::vector<ExtractedFile>& files) {
   std::int64_t bytes = 0;
+  std::size_t count = 0;
   for (const ExtractedFile& file : files) {
-    bytes += file.size;
+    if (file.refusedError == 0) {
+      bytes += file.size;
+      ++count;
+    }
   }
-  return std::to_string(files.size()) + (files.size() == 1 ? " file" : " files") + " (" +
-         std::to_string(bytes) + " bytes)";
+  return std::to_string(count) + (count == 1 ? " file" : " files") + " (" + std::to_string(bytes) +
+         " bytes)";
 }
 
 void PrintSummary(bool quiet, const std::string& text) {

@@ -38,7 +38,13 @@ class ProgressLine {
 void NoteKeptDump(const std::vector<ExtractedFile>& files, const std::string& folder,
                   const std::function<std::string(const ExtractedFile&)>& what);
 
-// "3 files (1234 bytes)": how many files were written and their bytes.
+// A warning on standard error for every file skipped because the target refused its name, and
+// for every file or folder whose modification time it refused; the exit status is then 3.
+void WarnAboutRefusals(const std::vector<ExtractedFile>& files,
+                       const std::vector<std::string>& timesNotSet, const std::string& folder,
+                       const std::function<std::string(const ExtractedFile&)>& what);
+
+// "3 files (1234 bytes)": how many files were written and their bytes (skipped ones aside).
 std::string FilesText(const std::vector<ExtractedFile>& files);
 
 // The closing line on standard output, unless quiet.

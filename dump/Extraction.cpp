@@ -56,8 +56,8 @@ std::vector<ExtractedFile> ExtractEntries(const std::string& folder,
     const std::string name = ExtractionEntryName(entry);
     const LoadedEntry loaded = loadEntry(index);
     const SavedFile saved = target.Save(subfolder, name, loaded.stream);
-    written.push_back(
-        {index, saved.path, loaded.stream.Size(), loaded.extent, saved.sidesteppedDump});
+    written.push_back({index, saved.path, saved.refusedError == 0 ? loaded.stream.Size() : 0,
+                       loaded.extent, saved.sidesteppedDump, saved.refusedError});
     if (progress) {
       progress(written.size(), total);
     }

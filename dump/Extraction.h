@@ -35,6 +35,7 @@ struct ExtractedFile {
   std::int64_t size = 0;
   EntryExtent extent;            // the file holds every byte of the entry the dump held
   bool sidesteppedDump = false;  // its own name is the dump being read (see SavedFile)
+  int refusedError = 0;  // nonzero: the target refused its name, nothing written (see SavedFile)
 };
 
 // The entry name of a list line as extraction uses it: the raw name, at most 255 characters.
@@ -52,8 +53,9 @@ std::string FolderNameFor(int position, DumpKind kind, bool ignoreStructure);
 // that cannot be created sends its files into the chosen folder. Two entries of the run that
 // would land on the same path both survive, and dump, the file being read, is never replaced
 // (see ExtractionFolder). An entry the dump holds only in part is saved with the bytes there are;
-// its ExtractedFile says so. A failure to load or to save throws and ends the run; the files
-// saved before it stay on disk. Returns the files written.
+// its ExtractedFile says so, as it says when the target refused the entry's name: that file is
+// skipped and the run goes on. Any other failure to load or to save throws and ends the run; the
+// files saved before it stay on disk. Returns the files written or skipped.
 std::vector<ExtractedFile> ExtractEntries(const std::string& folder,
                                           std::optional<FileIdentity> dump,
                                           std::span<const DumpEntry> entries,

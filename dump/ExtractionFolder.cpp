@@ -1,10 +1,13 @@
 #include "ExtractionFolder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 #include "FileReplacement.h"
 #include "IoError.h"
@@ -84,7 +87,41 @@ std::string FinishCleanName(std::string name) {
   return FitName(stem, "", extension);
 }
 
+// The characters Windows refuses in a name; exFAT, vfat and NTFS volumes refuse them too.
+constexpr std::string_view kWindowsRefused = "<>:\"/\\|?*";
+
+// The names folder holds, as its own listing spells them; empty when it cannot be listed.
+std::unordered_set<std::string> ListFolder(int folder) {
+  std::unordered_set<std::string> names;
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) {
+    return names;
+  }
+  DIR* directory = ::fdopendir(listing);
+  if (directory == nullptr) {
+    ::close(listing);
+    return names;
+  }
+  while (const dirent* item = ::readdir(directory)) {
+    names.emplace(item->d_name);
+  }
+  ::closedir(directory);
+  return names;
+}
+
 }  // namespace
+
+std::string WindowsSafeName(std::string name) {
+  for (char& c : name) {
+    if (kWindowsRefused.find(c) != std::string_view::npos) {
+      c = '_';
+    }
+  }
+  for (auto c = name.rbegin(); c != name.rend() && (*c == '.' || *c == ' '); ++c) {
+    *c = '_';
+  }
+  return name;
+}
 
 std::string CleanEntryName(std::string_view windows1252Name) {
   std::string name(windows1252Name);
@@ -148,7 +185,8 @@ bool ExtractionFolder::OpenSubfolder(const std::string& name) {
   if (subfolders_.contains(name)) {
     return true;
   }
-  if (::mkdirat(folder_, name.c_str(), 0777) != 0 && errno != EEXIST) {
+  const bool created = ::mkdirat(folder_, name.c_str(), 0777) == 0;
+  if (!created && errno != EEXIST) {
     return false;
   }
   const int descriptor =
@@ -157,6 +195,7 @@ bool ExtractionFolder::OpenSubfolder(const std::string& name) {
     return false;
   }
   subfolders_.emplace(name, descriptor);
+  names_[name].createdByRun = created;
   return true;
 }
 
@@ -179,9 +218,14 @@ bool ExtractionFolder::IsDump(int folder, const std::string& name,
 std::string ExtractionFolder::ClaimName(const std::string& subfolder, const std::string& cleanName,
                                         bool& sidesteppedDump) {
   const int folder = FolderDescriptor(subfolder);
-  for (int copy = 1;; ++copy) {
-    std::string candidate = NumberedName(cleanName, copy);
-    if (!written_.emplace(subfolder, candidate).second) {
+  FolderNames& names = names_[subfolder];
+  // Each clean name keeps where its numbering got to, so a thousand copies of one name cost a
+  // thousand claims, not a million probes.
+  int& next = names.nextCopy[cleanName];
+  for (;;) {
+    next = std::max(next, 1);
+    std::string candidate = NumberedName(cleanName, next++);
+    if (!names.taken.insert(candidate).second) {
       continue;  // taken by an earlier entry of this run
     }
     if (IsDump(folder, candidate, path_ + "/" + JoinRelative(subfolder, candidate))) {
@@ -190,6 +234,18 @@ std::string ExtractionFolder::ClaimName(const std::string& subfolder, const std:
     }
     return candidate;
   }
+}
+
+bool ExtractionFolder::StoredBeforeRun(const std::string& subfolder, const std::string& name) {
+  FolderNames& names = names_[subfolder];
+  if (names.createdByRun) {
+    return false;
+  }
+  // Read once: what the run stores later is in `taken`, never asked about again.
+  if (!names.listing) {
+    names.listing = ListFolder(FolderDescriptor(subfolder));
+  }
+  return names.listing->contains(name);
 }
 
 SavedFile ExtractionFolder::Save(const std::string& subfolder, std::string_view entryName,
@@ -205,31 +261,65 @@ SavedFile ExtractionFolder::SaveNamed(const std::string& folder, std::string_vie
 SavedFile ExtractionFolder::SaveClean(const std::string& subfolder, const std::string& cleanName,
                                       const MemoryStream& stream) {
   const int folder = FolderDescriptor(subfolder);
+  UnfinishedFile file(folder, path_ + "/" + JoinRelative(subfolder, cleanName));
+  file.Write([&stream](const BlockWriter& write) { write(stream.Bytes()); });
   SavedFile saved;
-  const std::string name = ClaimName(subfolder, cleanName, saved.sidesteppedDump);
-  saved.path = JoinRelative(subfolder, name);
-  ReplaceFileAt(folder, name, stream.Bytes(), path_ + "/" + saved.path);
-  return saved;
+  std::string base = cleanName;
+  for (;;) {
+    const std::string name = ClaimName(subfolder, base, saved.sidesteppedDump);
+    saved.path = JoinRelative(subfolder, name);
+    int error = file.TakeFreeName(name);
+    if (error == EEXIST && StoredBeforeRun(subfolder, name)) {
+      file.TakeName(name, path_ + "/" + saved.path);  // a file left by an earlier run
+      error = 0;
+    }
+    if (error == 0) {
+      return saved;
+    }
+    if (error == EEXIST) {
+      continue;  // the target holds another spelling of it, written by this run or before
+    }
+    std::string safe = WindowsSafeName(base);
+    if (safe == base) {
+      saved.refusedError = error;  // the unfinished file goes with `file`
+      return saved;
+    }
+    base = std::move(safe);
+  }
 }
 
 std::string ExtractionFolder::OpenNamedFolder(const std::string& parent,
                                               std::string_view utf8Name) {
   const int parentFolder = FolderDescriptor(parent);
-  bool sidesteppedDump = false;  // a folder is never the dump: mkdirat fails on it
-  const std::string name = ClaimName(parent, CleanVolumeName(utf8Name), sidesteppedDump);
-  const std::string relative = JoinRelative(parent, name);
-  const std::string shownPath = path_ + "/" + relative;
-  if (::mkdirat(parentFolder, name.c_str(), 0777) != 0 && errno != EEXIST) {
-    throw IoError("Cannot create folder", errno, shownPath);
+  std::string base = CleanVolumeName(utf8Name);
+  for (;;) {
+    bool sidesteppedDump = false;  // a folder is never the dump: mkdirat fails on it
+    const std::string name = ClaimName(parent, base, sidesteppedDump);
+    const std::string relative = JoinRelative(parent, name);
+    const std::string shownPath = path_ + "/" + relative;
+    const bool created = ::mkdirat(parentFolder, name.c_str(), 0777) == 0;
+    if (!created && errno == EEXIST && !StoredBeforeRun(parent, name)) {
+      continue;  // another spelling of a name the target holds: never merged into
+    }
+    if (!created && errno != EEXIST) {
+      const int error = errno;
+      std::string safe = WindowsSafeName(base);
+      if (safe == base) {
+        throw IoError("Cannot create folder", error, shownPath);
+      }
+      base = std::move(safe);
+      continue;
+    }
+    // O_NOFOLLOW: a link standing where the folder goes is never entered.
+    const int descriptor =
+        ::openat(parentFolder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+      throw IoError("Cannot create folder", errno == ELOOP ? ENOTDIR : errno, shownPath);
+    }
+    subfolders_.emplace(relative, descriptor);
+    names_[relative].createdByRun = created;
+    return relative;
   }
-  // O_NOFOLLOW: a link standing where the folder goes is never entered.
-  const int descriptor =
-      ::openat(parentFolder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (descriptor < 0) {
-    throw IoError("Cannot create folder", errno == ELOOP ? ENOTDIR : errno, shownPath);
-  }
-  subfolders_.emplace(relative, descriptor);
-  return relative;
 }
 
 void ExtractionFolder::CloseFolder(const std::string& folder) {
@@ -237,18 +327,19 @@ void ExtractionFolder::CloseFolder(const std::string& folder) {
   if (found != subfolders_.end()) {
     ::close(found->second);
     subfolders_.erase(found);
+    names_.erase(folder);  // its names are claimed in its parent, and nothing more goes in
   }
 }
 
-void ExtractionFolder::SetModificationTime(const std::string& relativePath,
-                                           std::int64_t unixSeconds) {
+int ExtractionFolder::SetModificationTime(const std::string& relativePath,
+                                          std::int64_t unixSeconds) {
   const std::size_t slash = relativePath.rfind('/');
   const std::string parent = slash == std::string::npos ? "" : relativePath.substr(0, slash);
   const std::string name = relativePath.substr(slash == std::string::npos ? 0 : slash + 1);
   const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(unixSeconds), 0}};
-  if (::utimensat(FolderDescriptor(parent), name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
-    throw IoError("Cannot set the modification time of", errno, path_ + "/" + relativePath);
-  }
+  return ::utimensat(FolderDescriptor(parent), name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0
+             ? 0
+             : errno;
 }
 
 SavedFile ExtractionFolder::SaveAs(const std::string& fileName, const MemoryStream& stream) {
@@ -261,6 +352,8 @@ SavedFile ExtractionFolder::SaveAs(const std::string& fileName, const MemoryStre
       saved.path = NumberedName(fileName, copy++);
     } while (IdentityAt(folder_, saved.path, path_ + "/" + saved.path).has_value());
   }
-  ReplaceFileAt(folder_, saved.path, stream.Bytes(), path_ + "/" + saved.path);
+  WriteOutputFileAt(
+      folder_, saved.path, [&stream](const BlockWriter& write) { write(stream.Bytes()); },
+      path_ + "/" + saved.path);
   return saved;
 }

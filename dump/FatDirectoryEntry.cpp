@@ -64,6 +64,11 @@ char32_t LowerCase(char32_t c) {
 }
 
 void AppendShortNameByte(std::string& out, std::uint8_t byte, bool lowerCase) {
+  // A separator in a crafted short name would make the name read as a path.
+  if (byte == '/') {
+    out += '_';
+    return;
+  }
   const char32_t c = byte >= 0x80 ? kCodePage850[byte - 0x80] : byte;
   AppendUtf8(out, lowerCase ? LowerCase(c) : c);
 }

@@ -42,7 +42,7 @@ bool IsDotEntry(EntryBytes entry);
 // The 8.3 name as text: blanks that pad the name and the extension dropped, a dot between them
 // when there is an extension, 0x05 read as 0xE5, the lower-case flags of byte 12 applied, the
 // bytes decoded from DOS code page 850. firstByte replaces the first name byte when given (a
-// deleted entry has lost it).
+// deleted entry has lost it). A "/" becomes "_": a name never reads as a path.
 std::string ShortNameText(EntryBytes entry, std::optional<std::uint8_t> firstByte = std::nullopt);
 
 // The checksum a long name carries of the 11 name bytes of its short entry.

@@ -50,11 +50,14 @@ class TreeWriter {
     const VolumeNode& node = tree_.nodes[static_cast<std::size_t>(index)];
     LoadVolumeFile(bytes_, tree_.volume, node, stream_);
     const SavedFile saved = target_.SaveNamed(parent, node.name, stream_);
-    SetTime(saved.path, node);
+    if (saved.refusedError == 0) {
+      SetTime(saved.path, node);
+    }
     // What the file lacks of its recorded size is reported with the tree's own problems.
     const EntryExtent extent{node.size, stream_.Size()};
-    result_.files.push_back({static_cast<std::size_t>(index), saved.path, stream_.Size(), extent,
-                             saved.sidesteppedDump});
+    result_.files.push_back({static_cast<std::size_t>(index), saved.path,
+                             saved.refusedError == 0 ? stream_.Size() : 0, extent,
+                             saved.sidesteppedDump, saved.refusedError});
   }
 
   // Closes the open folders down to the one at index: their contents are complete, so their
@@ -70,7 +73,9 @@ class TreeWriter {
 
   void SetTime(const std::string& path, const VolumeNode& node) {
     if (const auto seconds = node.modified ? LocalTimeOf(*node.modified) : std::nullopt) {
-      target_.SetModificationTime(path, *seconds);
+      if (target_.SetModificationTime(path, *seconds) != 0) {
+        result_.timesNotSet.push_back(path);
+      }
     }
   }
 

@@ -23,13 +23,16 @@ std::optional<std::int64_t> LocalTimeOf(const FatTimestamp& stamp);
 struct VolumeExtraction {
   std::vector<ExtractedFile> files;  // index: the node's index in the tree
   std::size_t folders = 0;
+  std::vector<std::string> timesNotSet;  // files and folders whose modification time the target
+                                         // refused, relative to the chosen folder
 };
 
 // Extracts every file and folder of the tree (deleted entries aside) into folder, which must
 // exist, each under its name cleaned as one path component, folders inside folders as on the
 // volume. A file gets its readable bytes and its modification time; a folder gets its time once
 // its contents are written. Two entries of one folder whose cleaned names meet both survive
-// (see ExtractionFolder). A failure throws and ends the run; the files saved before it stay.
+// (see ExtractionFolder); a file whose name the target refuses is skipped (its ExtractedFile
+// says so). A failure throws and ends the run; the files saved before it stay.
 // progress gets (0, files) first and (saved, files) after every file. dump is the file being
 // read, which no file of the run replaces (see ExtractionFolder).
 VolumeExtraction ExtractVolumeTree(const std::string& folder, const VolumeTree& tree,

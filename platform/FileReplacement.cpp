@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "IoError.h"
 
@@ -75,12 +76,129 @@ void WriteAll(int file, std::span<const std::uint8_t> bytes, const std::string& 
   }
 }
 
-void Discard(int folder, const std::string& name) {
-  ::unlinkat(folder, name.c_str(), 0);
-  Forget();
+// The mode of the regular file standing at name, if one does.
+std::optional<mode_t> RegularFileMode(int folder, const std::string& name) {
+  struct stat status {};
+  if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(status.st_mode)) {
+    return status.st_mode & 07777;
+  }
+  return std::nullopt;
+}
+
+// rename without replacing. Where the folder's file system cannot say so in one step (a FUSE
+// file system answers EINVAL to the flag), it is asked first whether the name is free.
+int RenameWithoutReplacing(int folder, const std::string& from, const std::string& to) {
+  if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    return errno;
+  }
+  struct stat status {};
+  if (::fstatat(folder, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    return EEXIST;
+  }
+  return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+}
+
+// What WriteOutputFileAt does with what stands at a name.
+enum class OutputTarget { Replace, WriteInto, Refuse };
+
+struct OutputKind {
+  mode_t type;
+  OutputTarget target;
+  const char* refusal;
+};
+
+constexpr OutputKind kOutputKinds[] = {
+    {S_IFREG, OutputTarget::Replace, nullptr},
+    {S_IFIFO, OutputTarget::WriteInto, nullptr},
+    {S_IFCHR, OutputTarget::WriteInto, nullptr},
+    {S_IFDIR, OutputTarget::Refuse, "Cannot write a file over the folder"},
+    {S_IFBLK, OutputTarget::Refuse, "Cannot write a file over the block device"},
+    {S_IFSOCK, OutputTarget::Refuse, "Cannot write a file over the socket"},
+};
+
+const OutputKind& KindOf(mode_t mode) {
+  for (const OutputKind& kind : kOutputKinds) {
+    if ((mode & S_IFMT) == kind.type) {
+      return kind;
+    }
+  }
+  return kOutputKinds[0];
+}
+
+// Writes into the pipe or character device at name. Opened without creating or truncating, and
+// checked once open, so a regular file put there meanwhile is left as it was.
+void WriteInto(int folder, const std::string& name, const FileFiller& fill,
+               const std::string& shownPath) {
+  const int file = ::openat(folder, name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (file < 0) {
+    throw IoError("Cannot open file", errno, shownPath);
+  }
+  try {
+    struct stat status {};
+    if (::fstat(file, &status) != 0 || KindOf(status.st_mode).target != OutputTarget::WriteInto) {
+      throw IoError("Cannot write file, no longer a pipe or a device:", 0, shownPath);
+    }
+    fill([file, &shownPath](std::span<const std::uint8_t> block) {
+      WriteAll(file, block, shownPath);
+    });
+  } catch (...) {
+    ::close(file);
+    throw;
+  }
+  if (::close(file) != 0) {
+    throw IoError("Cannot write file", errno, shownPath);
+  }
 }
 
 }  // namespace
+
+UnfinishedFile::UnfinishedFile(int folder, const std::string& shownPath)
+    : folder_(folder), shownPath_(shownPath) {
+  file_ = CreateTemporary(folder, name_, shownPath);
+}
+
+UnfinishedFile::~UnfinishedFile() {
+  if (file_ >= 0) {
+    ::close(file_);
+  }
+  if (!named_) {
+    ::unlinkat(folder_, name_.c_str(), 0);
+    Forget();
+  }
+}
+
+void UnfinishedFile::Write(const FileFiller& fill) {
+  const int file = file_;
+  fill([file, this](std::span<const std::uint8_t> block) { WriteAll(file, block, shownPath_); });
+  file_ = -1;
+  if (::close(file) != 0) {
+    throw IoError("Cannot write file", errno, shownPath_);
+  }
+}
+
+int UnfinishedFile::TakeFreeName(const std::string& name) {
+  const int error = RenameWithoutReplacing(folder_, name_, name);
+  if (error == 0) {
+    named_ = true;
+    Forget();
+  }
+  return error;
+}
+
+void UnfinishedFile::TakeName(const std::string& name, const std::string& shownPath) {
+  if (const auto mode = RegularFileMode(folder_, name)) {
+    ::fchmodat(folder_, name_.c_str(), *mode, 0);
+  }
+  if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) {
+    throw IoError("Cannot create file", errno, shownPath);
+  }
+  named_ = true;
+  Forget();
+}
 
 void ReplaceFileAt(int folder, const std::string& name, std::span<const std::uint8_t> bytes,
                    const std::string& shownPath) {
@@ -90,28 +208,32 @@ void ReplaceFileAt(int folder, const std::string& name, std::span<const std::uin
 
 void ReplaceFileAt(int folder, const std::string& name, const FileFiller& fill,
                    const std::string& shownPath) {
-  std::string temporary;
-  const int file = CreateTemporary(folder, temporary, shownPath);
-  try {
-    fill([file, &shownPath](std::span<const std::uint8_t> block) {
-      WriteAll(file, block, shownPath);
-    });
-  } catch (...) {
-    ::close(file);
-    Discard(folder, temporary);
-    throw;
+  UnfinishedFile file(folder, shownPath);
+  file.Write(fill);
+  file.TakeName(name, shownPath);
+}
+
+void WriteOutputFileAt(int folder, const std::string& name, const FileFiller& fill,
+                       const std::string& shownPath) {
+  struct stat status {};
+  if (name.empty()) {
+    throw IoError("Cannot create file", EISDIR, shownPath);
   }
-  if (::close(file) != 0) {
-    const int error = errno;
-    Discard(folder, temporary);
-    throw IoError("Cannot write file", error, shownPath);
+  if (::fstatat(folder, name.c_str(), &status, 0) != 0) {
+    ReplaceFileAt(folder, name, fill, shownPath);  // nothing there, or a link to nothing
+    return;
   }
-  if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
-    const int error = errno;
-    Discard(folder, temporary);
-    throw IoError("Cannot create file", error, shownPath);
+  const OutputKind& kind = KindOf(status.st_mode);
+  switch (kind.target) {
+    case OutputTarget::Replace:
+      ReplaceFileAt(folder, name, fill, shownPath);
+      return;
+    case OutputTarget::WriteInto:
+      WriteInto(folder, name, fill, shownPath);
+      return;
+    case OutputTarget::Refuse:
+      throw IoError(kind.refusal, 0, shownPath);
   }
-  Forget();
 }
 
 void ReplaceFile(const std::string& path, const FileFiller& fill) {
@@ -124,12 +246,7 @@ void ReplaceFile(const std::string& path, const FileFiller& fill) {
     throw IoError("Cannot create file", errno, path);
   }
   try {
-    struct stat status {};
-    if (name.empty() || (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                         S_ISDIR(status.st_mode))) {
-      throw IoError("Cannot create file", EISDIR, path);
-    }
-    ReplaceFileAt(folder, name, fill, path);
+    WriteOutputFileAt(folder, name, fill, path);
   } catch (...) {
     ::close(folder);
     throw;

@@ -139,9 +139,44 @@ void BM_ReadAndWriteBaseline(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * dump.ExtractedBytes());
 }
 
+// Thousands of entries of one name, as a crafted directory table holds them: each takes the next
+// numbered name, "same (n).bin". Goal: 16k of them in under 1 s, so a name's next free number is
+// found at once, never by probing from copy 2 again (which took 34 s for 16k).
+void BM_ExtractSameNamedRecords(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::vector<DumpEntry> entries(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    entries[i].kind = DumpKind::DirectoryTable;
+    entries[i].position = static_cast<int>(i + 1);
+    entries[i].name = "same.bin";
+  }
+  MemoryStream content;
+  content.Write("sixteen bytes...", 16);
+  const EntryLoader load = [&content](std::size_t) -> LoadedEntry {
+    return {content, EntryExtent{16, 16, false}};
+  };
+  const fs::path folder =
+      fs::temp_directory_path() / ("md4-bench-names-" + std::to_string(::getpid()));
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(
+        ExtractAll(folder.string(), std::nullopt, entries, DumpKind::DirectoryTable, true, load));
+  }
+  fs::remove_all(folder);
+}
+
 BENCHMARK(BM_OpenAndList)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadLargestEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExtractAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ReadAndWriteBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ExtractSameNamedRecords)
+    ->RangeMultiplier(2)
+    ->Range(2048, 16384)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace

@@ -65,6 +65,7 @@ TEST(FatDirectoryEntry, ShortNamesReadAsTheSystemShowsThem) {
       {"\x05XEMPLO TXT", 0, "\xC3\x95XEMPLO.TXT"},  // 0x05 stands for 0xE5, which is O tilde
       {"\x90T      TXT", 0x08, "\xC3\xA9t.TXT"},    // code page 850: 0x90 is E acute
       {"N\xC7O        ", 0, "N\xC3\x83O"},          // 0xC7 is A tilde
+      {"A/B     C/D", 0, "A_B.C_D"},                // a name, never a path
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name11);

@@ -147,6 +147,20 @@ TEST(ExtractionFolder, NumberedLongNamesStillFit) {
   EXPECT_EQ(second.substr(second.size() - 9), "x (2).wav");
 }
 
+// The second try for a name the target refuses: what Windows refuses in a name becomes '_'.
+TEST(ExtractionFolder, WindowsSafeNamesLoseWhatWindowsRefuses) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a:b.txt", "a_b.txt"},
+      {"<>:\"/\\|?*", "_________"},
+      {"notes. .", "notes___"},
+      {"song (2).mid", "song (2).mid"},
+      {"caf\xC3\xA9 ok", "caf\xC3\xA9 ok"},
+  };
+  for (const auto& [name, safe] : cases) {
+    EXPECT_EQ(WindowsSafeName(name), safe) << name;
+  }
+}
+
 TEST(ExtractionFolder, SymbolicLinksAreNeverWrittenThrough) {
   TempFolder root;
   fs::create_directories(root.Path() / "chosen");

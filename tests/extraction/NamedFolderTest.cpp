@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -83,6 +84,10 @@ TEST(NamedFolder, ModificationTimesAreSetOnFilesAndFolders) {
   EXPECT_EQ(status.st_mtime, 1700000000);
   ASSERT_EQ(::stat((root.Path() / "pasta").c_str(), &status), 0);
   EXPECT_EQ(status.st_mtime, 1600000000);
+  // A time the target refuses is the caller's to warn about, not a failure that ends the run.
+  const std::string gone = folder.SaveNamed("", "gone.txt", StreamOf("x")).path;
+  fs::remove(root.Path() / gone);
+  EXPECT_EQ(folder.SetModificationTime(gone, 1600000000), ENOENT);
 }
 
 }  // namespace
