@@ -24,6 +24,7 @@ void RegisterTreeCommand(CLI::App& app);
 void RegisterStringsCommand(CLI::App& app);
 void RegisterRelsearchCommand(CLI::App& app);
 void RegisterPatchCommand(CLI::App& app);
+void RegisterInjectCommand(CLI::App& app);
 
 using CommandRegistration = std::function<void(CLI::App&)>;
 

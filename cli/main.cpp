@@ -22,6 +22,7 @@ void RegisterCommands(CLI::App& app) {
   RegisterStringsCommand(app);
   RegisterRelsearchCommand(app);
   RegisterPatchCommand(app);
+  RegisterInjectCommand(app);
 }
 
 }  // namespace

@@ -74,6 +74,9 @@ class DumpImage {
   std::int64_t FatOffset() const { return fatOffset_; }
   // The volume of an allocation-table image, read through the open dump (see PagedVolumeBytes).
   PagedVolumeBytes Volume() const { return {reader_, geometry_}; }
+  // The open dump, for reads at an offset (see DumpReader).
+  const DumpReader& Reader() const { return reader_; }
+  DumpReader& Reader() { return reader_; }
 
   // The value boxes of the parameter tab ("0" everywhere until an allocation-table image is
   // opened; a directory-table image leaves them as they were).

@@ -88,8 +88,13 @@ void ReplaceFileAt(int folder, const std::string& name, std::span<const std::uin
       folder, name, [bytes](const BlockWriter& write) { write(bytes); }, shownPath);
 }
 
-void ReplaceFileAt(int folder, const std::string& name, const FileFiller& fill,
-                   const std::string& shownPath) {
+namespace {
+
+// Writes the file under a temporary name in folder (folderPath reaches it for check), checks it
+// when there is a check, then gives it its name.
+void ReplaceCheckedFileAt(int folder, const std::string& folderPath, const std::string& name,
+                          const FileFiller& fill, const FileCheck& check,
+                          const std::string& shownPath) {
   std::string temporary;
   const int file = CreateTemporary(folder, temporary, shownPath);
   try {
@@ -106,6 +111,14 @@ void ReplaceFileAt(int folder, const std::string& name, const FileFiller& fill,
     Discard(folder, temporary);
     throw IoError("Cannot write file", error, shownPath);
   }
+  if (check) {
+    try {
+      check(folderPath + "/" + temporary);
+    } catch (...) {
+      Discard(folder, temporary);
+      throw;
+    }
+  }
   if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
     const int error = errno;
     Discard(folder, temporary);
@@ -114,7 +127,18 @@ void ReplaceFileAt(int folder, const std::string& name, const FileFiller& fill,
   Forget();
 }
 
+}  // namespace
+
+void ReplaceFileAt(int folder, const std::string& name, const FileFiller& fill,
+                   const std::string& shownPath) {
+  ReplaceCheckedFileAt(folder, {}, name, fill, {}, shownPath);
+}
+
 void ReplaceFile(const std::string& path, const FileFiller& fill) {
+  ReplaceFile(path, fill, {});
+}
+
+void ReplaceFile(const std::string& path, const FileFiller& fill, const FileCheck& check) {
   const std::filesystem::path target(path);
   const std::string folderPath = target.has_parent_path() ? target.parent_path().string() : ".";
   const std::string name = target.filename().string();
@@ -129,7 +153,7 @@ void ReplaceFile(const std::string& path, const FileFiller& fill) {
                          S_ISDIR(status.st_mode))) {
       throw IoError("Cannot create file", EISDIR, path);
     }
-    ReplaceFileAt(folder, name, fill, path);
+    ReplaceCheckedFileAt(folder, folderPath, name, fill, check, path);
   } catch (...) {
     ::close(folder);
     throw;

@@ -28,6 +28,13 @@ void ReplaceFileAt(int folder, const std::string& name, const FileFiller& fill,
 // fails at once, before anything is written.
 void ReplaceFile(const std::string& path, const FileFiller& fill);
 
+// Reads back a complete file before it takes its name, through a path that reaches it.
+using FileCheck = std::function<void(const std::string& writtenPath)>;
+
+// The same, with check called on the complete file before it takes its name: an exception from
+// check removes the file and goes on, so only a file that passed appears under path.
+void ReplaceFile(const std::string& path, const FileFiller& fill, const FileCheck& check);
+
 // For a signal handler that ends the process: removes the temporary file being written, if any.
 // Async-signal-safe. True when there was one.
 bool RemoveUnfinishedFile();
