@@ -44,6 +44,9 @@ class TForm1 : public QWidget {
   void ListBox1Click();
   void Btn_ExtractSelectedClick();
   void Btn_ExtracttAllClick();
+  // "Gravar no dump..." of the hex view's context menu: a new dump with the bytes the view
+  // holds, edits included, in place of the loaded entry's; asks for the new dump's name.
+  void GravarNoDumpClick();
 
   // Controls, by their published names.
   TQorLabel* QorLabel1;
