@@ -185,6 +185,21 @@ std::map<std::string, Bytes> McopyFiles(const fs::path& image, const fs::path& i
   return files;
 }
 
+// Fills the data runs of the pages from the volume offset on with bytes, as the free space of a
+// flash that was used holds them: the pages the codes are looked for in are spread over the whole
+// dump, and an empty volume's zeros (whose codes read FF FF FF) tell nothing. Free clusters may
+// hold anything.
+void FillFreeSpace(Bytes& dump, std::int64_t volumeOffset) {
+  const PageGeometry geometry = AllocationTableGeometry();
+  const auto pageSize = static_cast<std::size_t>(geometry.PageSize);
+  const Bytes noise = Pattern(static_cast<std::size_t>(geometry.PageDataSize), 99);
+  const auto from = static_cast<std::size_t>(
+      geometry.DataToFileOffset(volumeOffset, geometry.PageSize) / geometry.PageSize + 1);
+  for (std::size_t at = from * pageSize; at + pageSize <= dump.size(); at += pageSize) {
+    std::copy(noise.begin(), noise.end(), dump.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+}
+
 // One volume for every case that succeeds: a file of each kind to replace. The dump is only read,
 // so the cases share it, with codes in its spare bytes and without.
 class InjectVolumeTest : public testing::Test {
@@ -211,6 +226,7 @@ class InjectVolumeTest : public testing::Test {
     v.Copy({"fragmentado.bin"});
     SampleDumps::LayVolumeIntoPages(v.Image(), (folder_ / "plain.bin").string());
     Bytes withCodes = ReadAll(folder_ / "plain.bin");
+    FillFreeSpace(withCodes, v.ClusterOffset(8192));
     AddCodes(withCodes, AllocationTableGeometry());
     WriteAll(folder_ / "codes.bin", withCodes);
     files_ = new std::map<std::string, Bytes>(McopyFiles(v.Image(), folder_ / "before"));
