@@ -2,6 +2,7 @@
 // context menu; the new dump opened in the window shows the edit.
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 
 #include "WindowFixture.h"
 
