@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
 #include <QProgressBar>
@@ -33,6 +34,7 @@
 #include "DumpVolumeTree.h"
 #include "Extraction.h"
 #include "ExtractionFolder.h"
+#include "InjectionMessages.h"
 #include "ListingWindow.h"
 #include "ParameterTabLayout.h"
 #include "ProjectContacts.h"
@@ -257,6 +259,11 @@ void TForm1::CreateFileTab() {
   QorHex1->SetDisplayMode(TDisplayMode::dmWord);
   CreateListing();
   CreateComparison();
+  // The hex view's context menu is its one direct child menu; the window's command goes last.
+  QMenu* hexMenu = QorHex1->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+  hexMenu->addSeparator();
+  connect(hexMenu->addAction(Ui("Gravar no dump...")), &QAction::triggered, this,
+          [this] { GravarNoDumpClick(); });
 
   Pb_ExtractProgress = MakeProgressBar(TabSheet2, 8, 509, 546, 17);
   extractProgress_ = VisibleProgress(Pb_ExtractProgress);
@@ -736,6 +743,40 @@ void TForm1::Btn_ExtracttAllClick() {
     ShowWarningIfAny(CutShortMessage(cutFiles));
     ShowWarningIfAny(RefusedNamesMessage(skipped));
     ShowWarningIfAny(KeptDumpMessage(keptDump));
+  });
+}
+
+// The entry goes back as a list entry: a run of the allocation table keeps its place and length,
+// a directory-table record takes the new size. The open dump is only read.
+void TForm1::GravarNoDumpClick() {
+  RunHandler([this] {
+    if (loadedRow_ < 0) {
+      ShowMessage(RefusalMessage(Dump.Entries().empty() ? LoadRefusal::EmptyList
+                                                        : LoadRefusal::NoSelection),
+                  MessageIcon::Error);
+      return;
+    }
+    SaveDialogOptions options;
+    options.fileName =
+        Utf8ToWindows1252(std::filesystem::path(Dump.DumpPath()).stem().string() + "-novo.bin");
+    options.folder = LastFolder();
+    options.filter = "*.bin|*.bin";
+    options.overwritePrompt = true;
+    options.pathMustExist = true;
+    const auto path = CurrentPrompts().SaveDialog(options);
+    if (!path) {
+      return;
+    }
+    RememberFolder(*path);
+    InjectionRequest request;
+    request.target.entry = loadedRow_ + 1;
+    request.content = QorHex1->FStream()->Bytes();
+    try {
+      const InjectionReport report = InjectFile(Dump, request, *path);
+      ShowMessage(InjectionDoneMessage(report, *path), MessageIcon::Information);
+    } catch (const InjectionError& error) {
+      ShowMessage(InjectionRefusalMessage(error), MessageIcon::Warning);
+    }
   });
 }
 

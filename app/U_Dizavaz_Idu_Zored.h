@@ -54,6 +54,9 @@ class TForm1 : public QWidget {
   // "Comparar com..." of the file tab's context menu: asks for a second dump and shows how its
   // files differ from the open dump's.
   void CompareWithClick();
+  // "Gravar no dump..." of the hex view's context menu: a new dump with the bytes the view
+  // holds, edits included, in place of the loaded entry's; asks for the new dump's name.
+  void GravarNoDumpClick();
 
   // Controls, by their published names.
   TQorLabel* QorLabel1;

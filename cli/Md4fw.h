@@ -31,6 +31,7 @@ void RegisterPatchCommand(CLI::App& app);
 void RegisterDiffCommand(CLI::App& app);
 void RegisterHashCommand(CLI::App& app);
 void RegisterVerifyCommand(CLI::App& app);
+void RegisterInjectCommand(CLI::App& app);
 
 using CommandRegistration = std::function<void(CLI::App&)>;
 

@@ -25,6 +25,7 @@ void RegisterCommands(CLI::App& app) {
   RegisterDiffCommand(app);
   RegisterHashCommand(app);
   RegisterVerifyCommand(app);
+  RegisterInjectCommand(app);
 }
 
 }  // namespace

@@ -74,8 +74,10 @@ class DumpImage {
   std::int64_t FatOffset() const { return fatOffset_; }
   // The volume of an allocation-table image, read through the open dump (see PagedVolumeBytes).
   PagedVolumeBytes Volume() const { return {reader_, geometry_}; }
-  // The open dump itself, spare bytes and all, for reads at offsets (comparing, hashing).
+  // The open dump itself, spare bytes and all, for reads at an offset (comparing, hashing,
+  // collecting a run's clusters).
   const DumpReader& Reader() const { return reader_; }
+  DumpReader& Reader() { return reader_; }
 
   // The value boxes of the parameter tab ("0" everywhere until an allocation-table image is
   // opened; a directory-table image leaves them as they were).

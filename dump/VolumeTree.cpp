@@ -101,6 +101,7 @@ class TreeReader {
       const std::size_t delivered = bytes_.Read(volume_.ClusterOffset(chain.clusters[i]), cluster);
       for (std::size_t at = 0; at + DirectoryEntrySize <= delivered && !scan.ended;
            at += DirectoryEntrySize) {
+        entryOffset_ = volume_.ClusterOffset(chain.clusters[i]) + static_cast<std::int64_t>(at);
         ReadEntry(index, EntryBytes(cluster.data() + at, DirectoryEntrySize), scan, entries);
       }
       if (delivered < cluster.size() && !scan.ended) {
@@ -206,6 +207,7 @@ class TreeReader {
     node.directory = (entry[11] & FatAttribute::Directory) != 0;
     node.size = node.directory ? 0 : FileSizeOf(entry);
     node.firstCluster = FirstClusterOf(entry);
+    node.entryOffset = entryOffset_;
     node.modified = ModificationTime(entry);
     node.shortName = std::move(shortName);
     Rename(node, node.shortName);
@@ -260,6 +262,7 @@ class TreeReader {
   VolumeTree& tree_;
   const FatVolume& volume_;
   std::set<std::uint32_t> foldersRead_;  // every cluster read as part of a folder
+  std::int64_t entryOffset_ = -1;        // volume offset of the entry being read
 };
 
 }  // namespace

@@ -33,6 +33,7 @@ struct VolumeNode {
   std::uint32_t firstCluster = 0;
   std::optional<FatTimestamp> modified;
   std::int64_t readable = 0;  // bytes of a file the volume can supply: along its chain, in the dump
+  std::int64_t entryOffset = -1;  // volume offset of its short directory entry; -1 for the root
 };
 
 // What was found wrong while reading; the tree holds everything read up to it.

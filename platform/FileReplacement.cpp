@@ -254,6 +254,37 @@ void ReplaceFile(const std::string& path, const FileFiller& fill) {
   ::close(folder);
 }
 
+void ReplaceFile(const std::string& path, const FileFiller& fill, const FileCheck& check) {
+  const std::filesystem::path target(path);
+  const std::string folderPath = target.has_parent_path() ? target.parent_path().string() : ".";
+  const std::string name = target.filename().string();
+  const int folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) {
+    throw IoError("Cannot create file", errno, path);
+  }
+  try {
+    // A checked file is read back before it is named, so it can only be a regular file: a
+    // pipe or a device standing at path is refused as a folder is.
+    struct stat status {};
+    if (name.empty()) {
+      throw IoError("Cannot create file", EISDIR, path);
+    }
+    if (::fstatat(folder, name.c_str(), &status, 0) == 0 && !S_ISREG(status.st_mode)) {
+      const OutputKind& kind = KindOf(status.st_mode);
+      throw IoError(kind.refusal != nullptr ? kind.refusal : "Cannot write a checked file into", 0,
+                    path);
+    }
+    UnfinishedFile file(folder, path);
+    file.Write(fill);
+    check(folderPath + "/" + file.TemporaryName());
+    file.TakeName(name, path);
+  } catch (...) {
+    ::close(folder);
+    throw;
+  }
+  ::close(folder);
+}
+
 bool RemoveUnfinishedFile() {
   if (pending == 0) {
     return false;

@@ -35,6 +35,9 @@ class UnfinishedFile {
   // replaced file's permission bits stay). Throws IoError, with shownPath naming the file.
   void TakeName(const std::string& name, const std::string& shownPath);
 
+  // The temporary name in the folder, for reading the written file back before it is named.
+  const std::string& TemporaryName() const { return name_; }
+
  private:
   int folder_;
   std::string shownPath_;
@@ -67,6 +70,13 @@ void WriteOutputFileAt(int folder, const std::string& name, const FileFiller& fi
 
 // WriteOutputFileAt for the file that path names, in the folder that holds it.
 void ReplaceFile(const std::string& path, const FileFiller& fill);
+
+// Reads back a complete file before it takes its name, through a path that reaches it.
+using FileCheck = std::function<void(const std::string& writtenPath)>;
+
+// The same, with check called on the complete file before it takes its name: an exception from
+// check removes the file and goes on, so only a file that passed appears under path.
+void ReplaceFile(const std::string& path, const FileFiller& fill, const FileCheck& check);
 
 // For a signal handler that ends the process: removes the temporary file being written, if any.
 // Async-signal-safe. True when there was one.
