@@ -28,7 +28,7 @@ void WriteToStandardOutput(std::span<const std::uint8_t> block) {
   out.write(reinterpret_cast<const char*>(block.data()),
             static_cast<std::streamsize>(block.size()));
   if (!out) {
-    throw CommandError("cannot write standard output");
+    throw StandardOutputFailure();
   }
 }
 
@@ -50,11 +50,12 @@ void WriteImage(const ImageOptions& options) {
   std::int64_t written = 0;
   const auto copy = [&](const BlockWriter& write) {
     ProgressLine progress(options.quiet);
-    written = CopyVolumeImage(volume, extent.imageSize, write, progress.Megabytes("writing the image"));
+    written =
+        CopyVolumeImage(volume, extent.imageSize, write, progress.Megabytes("writing the image"));
     if (toStandardOutput) {
       CurrentConsole().out.flush();
       if (!CurrentConsole().out) {
-        throw CommandError("cannot write standard output");
+        throw StandardOutputFailure();
       }
     }
   };

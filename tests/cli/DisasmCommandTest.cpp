@@ -163,7 +163,7 @@ TEST(DisasmCommand, ABadNumberGetsAPlainMessage) {
       {"--count", "0x1p3", "\"0x1p3\" " + count},
       {"--entry", "abc", "\"abc\" " + entry},
       {"--entry", "0", "\"0\" " + entry},
-      {"--entry", "0x10", "\"0x10\" " + entry},
+      {"--entry", "0x", "\"0x\" " + entry},
       {"--entry", "3000000000", "\"3000000000\" is too large"},
   };
   for (const Case& c : cases) {
@@ -197,6 +197,18 @@ TEST(DisasmCommand, DecodesAnEntryOfADumpAsTheWindowLoadsIt) {
     covered += static_cast<std::int64_t>((bytes.find_last_not_of(' ') + 2) / 3);
   }
   EXPECT_EQ(covered, stream.Size());
+
+  // The sample's last entry (0x2E3) runs into flash the sample does not hold: it is decoded as
+  // far as it is there, with a warning and status 3. The list names entries in hexadecimal.
+  const Outcome cut = Md4fw({"disasm", dump.string(), "--cpu", "z80", "--entry", "0x2E3"});
+  EXPECT_EQ(cut.status, ExitCutShort);
+  EXPECT_EQ(
+      cut.err.rfind("md4fw: warning: entry 739 \"02E3-Raiz.bin\" is cut short: the dump holds "
+                    "1024 of at least ",
+                    0),
+      0u)
+      << cut.err;
+  EXPECT_FALSE(cut.out.empty());
 
   const Outcome missing = Md4fw({"disasm", dump.string(), "--cpu", "z80", "--entry", "100000"});
   EXPECT_EQ(missing.status, ExitFailure);
