@@ -142,7 +142,8 @@ TEST(DisasmCommand, ABadNumberGetsAPlainMessage) {
   const std::string path = WriteFile("plain.bin", {0x4E, 0x75});
   const std::string offset = "is not a byte offset (decimal, or hexadecimal with 0x)";
   const std::string count = "is not a number of instructions (decimal, or hexadecimal with 0x)";
-  const std::string entry = "is not a list position (a whole number from 1)";
+  const std::string entry =
+      "is not a list position (a whole number from 1, decimal or hexadecimal with 0x)";
   struct Case {
     std::string option;
     std::string value;
@@ -202,12 +203,9 @@ TEST(DisasmCommand, DecodesAnEntryOfADumpAsTheWindowLoadsIt) {
   // far as it is there, with a warning and status 3. The list names entries in hexadecimal.
   const Outcome cut = Md4fw({"disasm", dump.string(), "--cpu", "z80", "--entry", "0x2E3"});
   EXPECT_EQ(cut.status, ExitCutShort);
-  EXPECT_EQ(
-      cut.err.rfind("md4fw: warning: entry 739 \"02E3-Raiz.bin\" is cut short: the dump holds "
-                    "1024 of at least ",
-                    0),
-      0u)
-      << cut.err;
+  EXPECT_EQ(cut.err,
+            "md4fw: warning: entry 739 \"02E3-Raiz.bin\" is cut short: the dump holds 1024 of its "
+            "107165696 bytes; only those are read\n");
   EXPECT_FALSE(cut.out.empty());
 
   const Outcome missing = Md4fw({"disasm", dump.string(), "--cpu", "z80", "--entry", "100000"});

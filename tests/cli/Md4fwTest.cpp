@@ -165,8 +165,8 @@ TEST_F(Md4fwTest, ExtractRebuildsFoldersUnlessFlatAndTakesChosenEntries) {
   const Outcome whole = Md4fw({"extract", Fat(), "-o", all, "--quiet"});
   ASSERT_EQ(whole.status, 3) << whole.err;
   EXPECT_EQ(whole.err,
-            "md4fw: warning: entry 739 \"02E3-Raiz.bin\" is cut short: the dump holds 1024 of at "
-            "least 3707904 bytes\nmd4fw: 1 of 739 entries cut short by the end of the dump\n");
+            "md4fw: warning: entry 739 \"02E3-Raiz.bin\" is cut short: the dump holds 1024 of its "
+            "107165696 bytes\nmd4fw: 1 of 739 entries cut short by the end of the dump\n");
   EXPECT_EQ(whole.out, "");
   EXPECT_TRUE(fs::is_regular_file(fs::path(all) / "System.ini"));
   EXPECT_TRUE(fs::is_regular_file(fs::path(all) / "Dir_605" / "x1_animation.bmp"));
