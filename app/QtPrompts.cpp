@@ -158,3 +158,13 @@ SaveChangesAnswer QtPrompts::AskToSaveChanges(const std::string& title, const st
       return SaveChangesAnswer::Cancel;
   }
 }
+
+bool QtPrompts::AskYesNo(const std::string& title, const std::string& text) {
+  QMessageBox box(QMessageBox::Question, TextToQString(title), TextToQString(text),
+                  QMessageBox::Yes | QMessageBox::No, parent_);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}

@@ -16,6 +16,7 @@ class QtPrompts final : public Prompts {
   void Beep() override;
   std::optional<TextInputAnswer> TextInputDialog(const TextInputOptions& options) override;
   SaveChangesAnswer AskToSaveChanges(const std::string& title, const std::string& text) override;
+  bool AskYesNo(const std::string& title, const std::string& text) override;
 
  private:
   QWidget* parent_;

@@ -43,6 +43,7 @@
 #include "QorHex.h"
 #include "QtText.h"
 #include "TextEncoding.h"
+#include "VolumeExtraction.h"
 #include "WindowFonts.h"
 
 namespace {
@@ -421,12 +422,14 @@ void TForm1::OpenChosenDump(const std::string& path) {
     AdaptToImageKind();
     ShowBootSector();
     FillFileList();
+    ClearViewAndPreview();
     AdaptVolumeFolders();
     throw;
   }
   AdaptToImageKind();
   ShowBootSector();
   FillFileList();
+  ClearViewAndPreview();
   const bool listed = ListBox1->count() > 0;
   Btn_ExtracttAll->setEnabled(listed);
   Btn_ExtractSelected->setEnabled(listed);
@@ -434,6 +437,25 @@ void TForm1::OpenChosenDump(const std::string& path) {
   ShowVolumePaths();
   QorHex1->SetDumpPath(path);  // the character column as it was last read for this dump
   AdaptVolumeFolders();
+  WarnIfNotADump(path);
+}
+
+// The entry shown belonged to the dump before: nothing of it stays once another is opened.
+void TForm1::ClearViewAndPreview() {
+  QorHex1->FStream()->Clear();
+  QorHex1->ResetView();
+  QorHex1->FStream()->Seek(0);
+  ClearPreview();
+  loadedExtent_ = {};
+}
+
+void TForm1::WarnIfNotADump(const std::string& path) {
+  if (Dump.Doubt() == DumpDoubt::None) {
+    return;
+  }
+  ShowMessage(NotADumpMessage(std::filesystem::path(path).filename().string(), Dump.Doubt(),
+                              Dump.Boot(), Dump.Geometry().BootSectorOffset),
+              MessageIcon::Warning);
 }
 
 void TForm1::AdaptToImageKind() {
@@ -466,24 +488,36 @@ void TForm1::FillFileList() {
   ListBox1->addItems(lines);
 }
 
-// A line whose run starts a file or folder of the volume's own directory tree shows that path
-// as its tooltip; the line's text stays as it is. A volume without a readable tree shows none.
+// A line whose run lies in a file or folder of the volume's own directory tree shows where as its
+// tooltip: the path, or "parte 2 de 3 de /path (size bytes)" for one piece of a fragmented file;
+// the line's text stays as it is. A volume without a readable tree shows none.
 void TForm1::ShowVolumePaths() {
-  if (Dump.IsDirectoryTable()) {
+  volumeTree_ = {};
+  volumePieces_.clear();
+  if (Dump.IsDirectoryTable() || Dump.Doubt() != DumpDoubt::None) {
     return;
   }
-  const VolumeTree tree = ReadDumpVolumeTree(Dump, {.checkFiles = false});
-  if (!tree.Readable()) {
-    return;
-  }
-  const auto paths = VolumePathsByCluster(tree);
-  const auto& entries = Dump.Entries();
-  for (int row = 0; row < ListBox1->count() && row < static_cast<int>(entries.size()); ++row) {
-    const auto path = paths.find(entries[static_cast<std::size_t>(row)].firstCluster);
-    if (path != paths.end()) {
-      ListBox1->item(row)->setToolTip(QString::fromStdString(path->second));
+  volumeTree_ = ReadDumpVolumeTree(Dump, {.checkFiles = false});
+  volumePieces_ = FindVolumePieces(Dump, volumeTree_);
+  for (int row = 0; row < ListBox1->count(); ++row) {
+    if (const VolumePiece* piece = PieceOfRow(row)) {
+      ListBox1->item(row)->setToolTip(QString::fromStdString(PieceText(*piece)));
     }
   }
+}
+
+const VolumePiece* TForm1::PieceOfRow(int row) const {
+  if (row < 0 || row >= static_cast<int>(volumePieces_.size()) ||
+      !volumePieces_[static_cast<std::size_t>(row)].Found()) {
+    return nullptr;
+  }
+  return &volumePieces_[static_cast<std::size_t>(row)];
+}
+
+std::string TForm1::PieceText(const VolumePiece& piece) const {
+  const VolumeNode& node = volumeTree_.nodes[static_cast<std::size_t>(piece.node)];
+  return VolumePieceText(node.path, piece.piece, piece.pieces,
+                         node.directory ? std::nullopt : std::optional(node.size));
 }
 
 // ---- Loading the chosen entry ----
@@ -615,6 +649,7 @@ EntryLoad TForm1::LoadSelectedEntry(bool reportBadBitmap) {
   }
   loadedRow_ = SelectedRow();
   loadedNode_ = -1;
+  loadedExtent_ = load.extent;
   QorHex1->ResetView();
   stream.Seek(0);
   ClearPreview();
@@ -652,28 +687,92 @@ void TForm1::Btn_ExtractSelectedClick() {
       ShowMessage(RefusalMessage(refusal), MessageIcon::Error);
       return;
     }
-    SaveDialogOptions options;
-    options.fileName = Utf8ToWindows1252(CleanEntryName(ExtractionEntryName(Dump.Entries()[row])));
-    options.folder = LastFolder();
-    options.overwritePrompt = true;
-    options.pathMustExist = true;
-    const auto path = CurrentPrompts().SaveDialog(options);
+    if (SaveWholeVolumeFile(row)) {
+      return;
+    }
+    const std::string entryName = CleanEntryName(ExtractionEntryName(Dump.Entries()[row]));
+    const auto path = AskSavePath(entryName);
     if (!path) {
       return;
     }
-    RememberFolder(*path);
-    // Saved through the extraction folder, so the dump being read is never replaced.
-    const std::filesystem::path chosen(*path);
-    ExtractionFolder folder(chosen.has_parent_path() ? chosen.parent_path().string() : ".",
-                            Dump.DumpIdentity());
-    const SavedFile saved = folder.SaveAs(chosen.filename().string(), *QorHex1->FStream());
+    const SavedFile saved = SaveStream(*path, *QorHex1->FStream());
     QorHex1->MarkSaved();
-    ShowMessage(Utf8ToWindows1252("Arquivo extraído com sucesso."), MessageIcon::Information);
-    extractProgress_.Reset();
-    if (saved.sidesteppedDump) {
-      ShowWarningIfAny(KeptDumpMessage({saved.path}));
-    }
+    // The view holds the bytes of the line loaded last; what the dump holds of its entry decides
+    // whether the file is whole.
+    const EntryExtent extent = loadedRow_ >= 0 ? loadedExtent_ : EntryExtent{};
+    ReportSingleSave(saved, std::filesystem::path(*path).filename().string(), extent);
   });
+}
+
+std::optional<std::string> TForm1::AskSavePath(const std::string& proposedName) {
+  SaveDialogOptions options;
+  options.fileName = Utf8ToWindows1252(proposedName);
+  options.folder = LastFolder();
+  options.overwritePrompt = true;
+  options.pathMustExist = true;
+  const auto path = CurrentPrompts().SaveDialog(options);
+  if (path) {
+    RememberFolder(*path);
+  }
+  return path;
+}
+
+// Saved through the extraction folder, so the dump being read is never replaced.
+SavedFile TForm1::SaveStream(const std::string& path, const MemoryStream& stream) {
+  const std::filesystem::path chosen(path);
+  ExtractionFolder folder(chosen.has_parent_path() ? chosen.parent_path().string() : ".",
+                          Dump.DumpIdentity());
+  return folder.SaveAs(chosen.filename().string(), stream);
+}
+
+// A file the dump holds in full gets the success box; one it holds only in part gets the warning
+// "Extrair Tudo..." gives, after the success box, or alone when not one byte of it was there.
+void TForm1::ReportSingleSave(const SavedFile& saved, const std::string& fileName,
+                              const EntryExtent& extent) {
+  const bool whole = extent.Complete();
+  if (whole || extent.available > 0) {
+    ShowMessage(Utf8ToWindows1252("Arquivo extraído com sucesso."), MessageIcon::Information);
+  }
+  extractProgress_.Reset();
+  if (!whole) {
+    ShowWarningIfAny(CutShortMessage({{fileName, extent}}));
+  }
+  if (saved.sidesteppedDump) {
+    ShowWarningIfAny(KeptDumpMessage({saved.path}));
+  }
+}
+
+// Only a line loaded unchanged is offered the whole file: changes made in the view belong to the
+// piece, and saving them saves the piece.
+bool TForm1::SaveWholeVolumeFile(int row) {
+  const VolumePiece* piece = PieceOfRow(row);
+  if (piece == nullptr || piece->pieces < 2 || QorHex1->IsModified()) {
+    return false;
+  }
+  const VolumeNode& node = volumeTree_.nodes[static_cast<std::size_t>(piece->node)];
+  if (node.directory) {
+    return false;
+  }
+  const std::string entryName = CleanEntryName(ExtractionEntryName(Dump.Entries()[row]));
+  if (!CurrentPrompts().AskYesNo(std::string(DumpMessageTitle),
+                                 WholeFileQuestion(entryName, PieceText(*piece)))) {
+    return false;
+  }
+  const auto path = AskSavePath(CleanVolumeName(node.name));
+  if (!path) {
+    return true;
+  }
+  // Read along its chain as extract --tree reads it; the tree is read again with every file's
+  // chain followed, to learn how much of this one the dump holds.
+  const VolumeTree checked = ReadDumpVolumeTree(Dump, {});
+  const VolumeNode& file = checked.nodes.at(static_cast<std::size_t>(piece->node));
+  MemoryStream whole;
+  PagedVolumeBytes bytes = Dump.Volume();
+  LoadVolumeFile(bytes, checked.volume, file, whole);
+  const SavedFile saved = SaveStream(*path, whole);
+  ReportSingleSave(saved, std::filesystem::path(*path).filename().string(),
+                   {.promised = file.size, .available = whole.Size(), .promiseOpen = false});
+  return true;
 }
 
 void TForm1::Btn_ExtracttAllClick() {
@@ -725,7 +824,7 @@ void TForm1::Btn_ExtracttAllClick() {
     ShowMessage(Utf8ToWindows1252("Arquivos extraídos com sucesso."), MessageIcon::Information);
     extractProgress_.Reset();
 
-    std::vector<std::string> cutFiles;
+    std::vector<CutFile> cutFiles;
     std::vector<std::string> keptDump;
     std::vector<std::string> skipped;
     for (const ExtractedFile& file : written) {
@@ -734,7 +833,7 @@ void TForm1::Btn_ExtracttAllClick() {
         continue;
       }
       if (!file.extent.Complete()) {
-        cutFiles.push_back(file.path);
+        cutFiles.push_back({file.path, file.extent});
       }
       if (file.sidesteppedDump) {
         keptDump.push_back(file.path);

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "DumpImage.h"
+#include "ExtractionFolder.h"
 #include "Prompts.h"
 #include "VisibleProgress.h"
+#include "VolumePieces.h"
 #include "VolumeTree.h"
 
 class ComparisonWindow;
@@ -107,6 +109,21 @@ class TForm1 : public QWidget {
   void ShowBootSector();
   void FillFileList();
   void ShowVolumePaths();
+  // After an opening: the view and the preview hold nothing of the dump before, and a file that
+  // does not look like a dump is said to be none.
+  void ClearViewAndPreview();
+  void WarnIfNotADump(const std::string& path);
+  // The piece of a volume file the row's run lies in, and its tooltip text.
+  const VolumePiece* PieceOfRow(int row) const;
+  std::string PieceText(const VolumePiece& piece) const;
+  // Ctrl+S on one piece of a fragmented volume file: asks whether to save the whole file instead
+  // and, if so, saves it. True when the question was answered with Sim (saved or cancelled).
+  bool SaveWholeVolumeFile(int row);
+  // The save dialog of a single extraction, proposing proposedName (UTF-8); remembers the folder.
+  std::optional<std::string> AskSavePath(const std::string& proposedName);
+  SavedFile SaveStream(const std::string& path, const MemoryStream& stream);
+  void ReportSingleSave(const SavedFile& saved, const std::string& fileName,
+                        const EntryExtent& extent);
   void AdaptToImageKind();
   void ClearPreview();
   void ShowPreview(bool reportBadBitmap);
@@ -158,6 +175,11 @@ class TForm1 : public QWidget {
   int rowBeforePress_ = -1;
   // The line whose bytes the hex view holds; -1 for none of this dump's.
   int loadedRow_ = -1;
+  // What the dump holds of that line's entry.
+  EntryExtent loadedExtent_;
+  // The volume's own tree, when it can be read, and where each line's run lies in it.
+  VolumeTree volumeTree_;
+  std::vector<VolumePiece> volumePieces_;
   // A chosen line waits for the question about unsaved changes.
   bool choicePending_ = false;
   // The counts behind PB_ReadingCluster and Pb_ExtractProgress.

@@ -28,3 +28,18 @@ class CommandError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// A file that is no dump ends a subcommand with "md4fw: warning: <message>" and exit status 3:
+// nothing failed, but there is nothing of an MD4 dump to work on.
+class NotADumpWarning : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Standard output refused a write. It ends a subcommand with exit status 1 and no message of its
+// own: md4fw's standard output keeps the error and reports it once, with its reason, as the run
+// ends (see FinishStandardOutput).
+class StandardOutputFailure : public std::runtime_error {
+ public:
+  StandardOutputFailure() : std::runtime_error("cannot write standard output") {}
+};

@@ -68,6 +68,7 @@ void Disassemble(const DisasmOptions& options, const CodeBytes& code) {
 
 void Run(const DisasmOptions& options) {
   const InputBytes input = InputOf(options.path, options.entry);
+  WarnIfCutShort(input, options.entry);
   Disassemble(options, {input.size, [input](std::int64_t position, std::uint8_t* window) {
                           return input.read(position, window, InstructionWindow::ByteCount);
                         }});
@@ -86,14 +87,15 @@ void RegisterDisasmCommand(CLI::App& app) {
       "are offsets of the same data. An instruction of length 0 (a pattern the decoder does\n"
       "not size, such as \"bad opcode\") advances by 2 bytes for the 68000 and by 1 for the\n"
       "Z80. Bytes past the end of the data are decoded as zeros.\n"
-      "--offset and --count may be written in decimal or with 0x in hexadecimal; --entry is a\n"
-      "list position in decimal.");
+      "--entry, --offset and --count may be written in decimal or with 0x in hexadecimal.\n"
+      "An entry the dump holds only in part is decoded as far as it is there, with a warning,\n"
+      "and the exit status is 3.");
   command->add_option("FILE", options->path, "the file or flash dump to decode")->required();
   command->add_option("--cpu", options->cpu, "the processor: 68k or z80")
       ->required()
       ->check(CLI::IsMember({"68k", "z80"}));
   command->add_option("--entry", options->entry, "decode entry N of the dump's list (from 1)")
-      ->transform(ListPosition());
+      ->transform(HexListPosition());
   command->add_option("--offset", options->offset, "start at this offset (default 0)")
       ->transform(ByteOffset());
   command->add_option("--count", options->count, "write at most N instructions (default: all)")

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "DumpVolumeTree.h"
 #include "Extraction.h"
 #include "Md4fw.h"
 #include "NumberOptions.h"
 #include "OpenDump.h"
 #include "TerminalText.h"
 #include "VolumeCommands.h"
+#include "VolumePieces.h"
 #include "WritingCommands.h"
 
 namespace {
@@ -54,8 +56,34 @@ std::string MissingText(const ExtractedFile& file, DumpKind kind) {
     return "the dump ends inside its directory record (" + std::to_string(extent.available) +
            " bytes of it are there)";
   }
-  return "the dump holds " + std::to_string(extent.available) + " of " +
-         (extent.promiseOpen ? "at least " : "its ") + std::to_string(extent.promised) + " bytes";
+  return HeldText(extent);
+}
+
+// A note for every extracted entry that is one piece of a fragmented file of the volume: the
+// file is whole only in extract --tree. Nothing is damaged, so the status stays.
+void NoteVolumePieces(const std::vector<ExtractedFile>& written, const DumpImage& image) {
+  if (image.IsDirectoryTable()) {
+    return;
+  }
+  const VolumeTree tree = ReadDumpVolumeTree(image, {.checkFiles = false});
+  const std::vector<VolumePiece> pieces = FindVolumePieces(image, tree);
+  Console& console = CurrentConsole();
+  for (const ExtractedFile& file : written) {
+    const VolumePiece& piece = pieces[file.index];
+    if (!piece.Found() || piece.pieces < 2) {
+      continue;
+    }
+    const VolumeNode& node = tree.nodes[static_cast<std::size_t>(piece.node)];
+    const DumpEntry& entry = image.Entries()[file.index];
+    console.err << "md4fw: note: entry " << entry.position << " \""
+                << ShownText(entry.name, console.errIsTerminal) << "\" is piece " << piece.piece
+                << " of " << piece.pieces << " of " << PrintableText(node.path);
+    if (!node.directory) {
+      console.err << " (" << node.size << " bytes)";
+    }
+    console.err << "; md4fw extract --tree writes the whole "
+                << (node.directory ? "folder" : "file") << '\n';
+  }
 }
 
 // A warning for every region of the dump and every entry that the dump does not hold in full,
@@ -111,6 +139,7 @@ void Extract(const ExtractOptions& options) {
     return "entry " + std::to_string(entry.position) + " \"" +
            ShownText(entry.name, console.errIsTerminal) + "\"";
   });
+  NoteVolumePieces(written, image);
   console.cutShort = WarnAboutCutParts(written, image);
   WarnAboutRefusals(written, {}, options.folder, [&](const ExtractedFile& file) {
     const DumpEntry& entry = image.Entries()[file.index];
@@ -144,6 +173,8 @@ void RegisterExtractCommand(CLI::App& app) {
       "name: the later file or folder takes the numbered name there too. A name the target\n"
       "refuses is tried again with <>:\"/\\|?* and trailing dots and spaces turned to _; a file\n"
       "whose name is refused even so is skipped with a warning, and the exit status is 3.\n"
+      "An entry whose run is one piece of a fragmented file of the volume (see list --json) is\n"
+      "saved as that run, with a note that names the file; --tree writes the whole file.\n"
       "--tree writes instead the FAT volume's own folders and files under their long names,\n"
       "each file with the size and modification time of its directory entry; damage found on\n"
       "the way is named in a warning and ends the run with exit status 3.\n"
@@ -153,8 +184,9 @@ void RegisterExtractCommand(CLI::App& app) {
   command->add_flag("--flat", options->flat, "ignore the folder structure: everything into DIR");
   command
       ->add_option("--entry", options->positions,
-                   "extract only entry N (its position in the list, from 1); repeatable")
-      ->transform(ListPosition());
+                   "extract only entry N (its position in the list, from 1; decimal, or "
+                   "hexadecimal with 0x as the list shows it); repeatable")
+      ->transform(HexListPosition());
   command->add_flag("-q,--quiet", options->quiet, "print neither progress nor the summary");
   command
       ->add_flag("--tree", options->tree,

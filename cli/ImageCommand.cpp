@@ -28,7 +28,7 @@ void WriteToStandardOutput(std::span<const std::uint8_t> block) {
   out.write(reinterpret_cast<const char*>(block.data()),
             static_cast<std::streamsize>(block.size()));
   if (!out) {
-    throw CommandError("cannot write standard output");
+    throw StandardOutputFailure();
   }
 }
 
@@ -55,7 +55,7 @@ void WriteImage(const ImageOptions& options) {
     if (toStandardOutput) {
       CurrentConsole().out.flush();
       if (!CurrentConsole().out) {
-        throw CommandError("cannot write standard output");
+        throw StandardOutputFailure();
       }
     }
   };

@@ -86,8 +86,6 @@ void WarnIfCutShort(const InputBytes& input, int entryPosition) {
   const EntryExtent& extent = *input.extent;
   console.err << "md4fw: warning: entry " << entryPosition << " \""
               << ShownText(input.entryName, console.errIsTerminal)
-              << "\" is cut short: the dump holds " << extent.available << " of "
-              << (extent.promiseOpen ? "at least " : "its ") << extent.promised
-              << " bytes; only those are read\n";
+              << "\" is cut short: " << HeldText(extent) << "; only those are read\n";
   console.cutShort = true;
 }

@@ -101,6 +101,12 @@ int RunMd4fw(const std::vector<std::string>& arguments, const CommandRegistratio
   } catch (const CLI::ParseError& error) {
     active.err << "md4fw: " << error.what() << "\nRun md4fw --help for more information.\n";
     return ExitUsage;
+  } catch (const StandardOutputFailure&) {
+    return ExitFailure;
+  } catch (const NotADumpWarning& warning) {
+    active.out.flush();
+    active.err << "md4fw: warning: " << warning.what() << '\n';
+    return ExitCutShort;
   } catch (const std::exception& error) {
     active.out.flush();
     active.err << "md4fw: " << error.what() << '\n';

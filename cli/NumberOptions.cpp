@@ -20,7 +20,6 @@ constexpr NumberKind kByteOffset{"a byte offset", "decimal, or hexadecimal with 
                                  INT64_MAX};
 constexpr NumberKind kInstructionCount{"a number of instructions",
                                        "decimal, or hexadecimal with 0x", true, 0, INT64_MAX};
-constexpr NumberKind kListPosition{"a list position", "a whole number from 1", false, 1, INT_MAX};
 constexpr NumberKind kHexListPosition{
     "a list position", "a whole number from 1, decimal or hexadecimal with 0x", true, 1, INT_MAX};
 
@@ -88,10 +87,6 @@ CLI::Validator ByteOffset() {
 
 CLI::Validator InstructionCount() {
   return NumberValidator(kInstructionCount);
-}
-
-CLI::Validator ListPosition() {
-  return NumberValidator(kListPosition);
 }
 
 CLI::Validator HexListPosition() {

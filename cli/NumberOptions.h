@@ -8,5 +8,4 @@
 // and hands the option its value in decimal, so a leading zero never makes a number octal.
 CLI::Validator ByteOffset();        // decimal, or hexadecimal after 0x; from 0
 CLI::Validator InstructionCount();  // decimal, or hexadecimal after 0x; from 0
-CLI::Validator ListPosition();      // decimal, from 1
 CLI::Validator HexListPosition();   // decimal, or hexadecimal after 0x; from 1

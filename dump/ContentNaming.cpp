@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "DirectoryEntryIndexes.h"
 #include "QorSysLib.h"
@@ -58,8 +59,13 @@ constexpr std::uint8_t ExecutableSignature[] = {'M', 'Z'};
 constexpr std::uint8_t AllrightSignature[] = {'4', '0', '8'};
 constexpr std::uint8_t RootSignature[] = {0xFF, 0xFF, 0xFF, 0xFF};
 
-// Where a gzip header keeps the stored file name (no extra field).
-constexpr std::size_t GzipNameOffset = 10;
+// The gzip header (RFC 1952): flags at byte 3, the fixed part ends at byte 10. An extra field
+// (FEXTRA) comes first, as a 16-bit little-endian length and that many bytes; the stored name
+// (FNAME) follows it, ended by a zero byte.
+constexpr std::size_t GzipFlagsOffset = 3;
+constexpr std::size_t GzipFixedHeaderSize = 10;
+constexpr std::uint8_t GzipFlagExtra = 0x04;
+constexpr std::uint8_t GzipFlagName = 0x08;
 
 template <std::size_t Count>
 const PositionName* Find(const PositionName (&table)[Count], int position) {
@@ -79,17 +85,49 @@ std::string TableName(const PositionName (&table)[Count], int position,
   return PositionText(position) + Utf8ToWindows1252(fallbackSuffix);
 }
 
-std::string GzipStoredName(std::span<const std::uint8_t> head) {
-  const auto nameBytes = head.subspan(GzipNameOffset);
-  const auto end = std::find(nameBytes.begin(), nameBytes.end(), std::uint8_t{0});
-  return std::string(nameBytes.begin(), end) + ".gz";
-}
-
 std::string UnrecognisedName(int position) {
   if (IsDirectoryEntryIndex(position)) {
     return PositionText(position) + Utf8ToWindows1252("-Diretório.bin");
   }
   return TableName(OtherNames, position, "-Outros.bin");
+}
+
+// Where the stored name starts in head, or nothing when the header stores no name or its name
+// starts past the bytes read for naming.
+std::optional<std::size_t> GzipNameStart(std::span<const std::uint8_t> head) {
+  const std::uint8_t flags = head[GzipFlagsOffset];
+  if ((flags & GzipFlagName) == 0) {
+    return std::nullopt;
+  }
+  std::size_t start = GzipFixedHeaderSize;
+  if ((flags & GzipFlagExtra) != 0) {
+    const std::size_t extraLength = head[start] | (std::size_t{head[start + 1]} << 8);
+    start += 2 + extraLength;
+  }
+  return start < head.size() ? std::optional(start) : std::nullopt;
+}
+
+// A control character would break the list line it stands in (a line break splits it in two)
+// and could steer a terminal: C0, DEL, and the bytes that Windows-1252 leaves undefined, which
+// become C1 controls.
+bool IsControlByte(std::uint8_t byte) {
+  return byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F ||
+         byte == 0x90 || byte == 0x9D;
+}
+
+// The stored name up to its zero byte (or the end of head), then ".gz"; without a stored name,
+// the name of unrecognised content followed by ".gz".
+std::string GzipName(std::span<const std::uint8_t> head, int position) {
+  const std::optional<std::size_t> start = GzipNameStart(head);
+  if (!start) {
+    return UnrecognisedName(position) + ".gz";
+  }
+  const auto nameBytes = head.subspan(*start);
+  const auto end = std::find(nameBytes.begin(), nameBytes.end(), std::uint8_t{0});
+  std::string name(nameBytes.begin(), end);
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return IsControlByte(std::uint8_t(c)); }, '_');
+  return name + ".gz";
 }
 
 using Namer = std::string (*)(std::span<const std::uint8_t> head, int position);
@@ -101,7 +139,7 @@ struct SignatureRule {
 
 // The signature tests in order; the first that holds decides.
 constexpr SignatureRule SignatureRules[] = {
-    {GzipSignature, [](std::span<const std::uint8_t> head, int) { return GzipStoredName(head); }},
+    {GzipSignature, GzipName},
     {BitmapSignature, [](std::span<const std::uint8_t>,
                          int n) { return TableName(BitmapNames, n, "-Arquivo.bmp"); }},
     {Mp3Signature,

@@ -20,6 +20,8 @@ bool BytesMatch(std::span<const std::uint8_t> buffer, std::size_t index,
 std::string PositionText(int position);
 
 // The name of the entry at one-based position whose content starts with head (up to 64 bytes;
-// bytes it lacks count as zero). Windows-1252. A gzip name runs to the first zero byte or the
-// end of the 64 bytes, whichever comes first.
+// bytes it lacks count as zero). Windows-1252. A gzip file is named by the name its header stores
+// (read only when the header's name flag is set, after the extra field when there is one), up to
+// the first zero byte or the end of the 64 bytes, control characters turned to '_', then ".gz";
+// one that stores no name is named as unrecognised content, then ".gz".
 std::string NameForContent(std::span<const std::uint8_t> head, int position);

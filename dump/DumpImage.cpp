@@ -13,11 +13,13 @@ void DumpImage::Open(const std::string& path) {
   if (RecognizeDirectoryTable()) {
     kind_ = DumpKind::DirectoryTable;
     geometry_ = DirectoryTableGeometry(geometry_);
+    doubt_ = JudgeDump(reader_, kind_, bootSector_, geometry_);
     ListDirectoryTable();
   } else {
     kind_ = DumpKind::AllocationTable;
     geometry_ = AllocationTableGeometry();
     ReadBootSector(geometry_.BootSectorOffset);
+    doubt_ = JudgeDump(reader_, kind_, bootSector_, geometry_);
     ScanAllocationTable(fatOffset_);
   }
 }

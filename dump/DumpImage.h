@@ -8,6 +8,7 @@
 #include "BootSector.h"
 #include "DumpEntry.h"
 #include "DumpReader.h"
+#include "DumpRecognition.h"
 #include "EntryAssembly.h"
 #include "FileIdentity.h"
 #include "MemoryStream.h"
@@ -68,6 +69,8 @@ class DumpImage {
   // The open dump, whatever name it is reached by: what an extraction must never replace.
   FileIdentity DumpIdentity() const { return reader_.Identity(); }
   bool IsDirectoryTable() const { return kind_ == DumpKind::DirectoryTable; }
+  // Whether the open file looks like a dump at all (see JudgeDump); its list is noise if not.
+  DumpDoubt Doubt() const { return doubt_; }
   DumpKind Kind() const { return kind_; }
   const PageGeometry& Geometry() const { return geometry_; }
   const BootSector& Boot() const { return bootSector_; }
@@ -99,6 +102,7 @@ class DumpImage {
   DumpReader reader_;
   BootSector bootSector_;
   std::int64_t fatOffset_ = 0;
+  DumpDoubt doubt_ = DumpDoubt::None;
   std::vector<BootSectorValue> bootSectorValues_ = InitialBootSectorTexts();
   std::vector<DumpEntry> entries_;
 };

@@ -91,7 +91,7 @@ void AssembleClusters(DumpReader& reader, const PageGeometry& geometry,
 EntryExtent ChainExtent(const ClusterList& chain, const PageGeometry& geometry,
                         std::int64_t dumpSize) {
   EntryExtent extent;
-  extent.promised = static_cast<std::int64_t>(chain.clusters.size()) * ClusterSize;
+  extent.promised = static_cast<std::int64_t>(chain.length) * ClusterSize;
   extent.promiseOpen = chain.open;
   for (const std::uint32_t cluster : chain.clusters) {
     const std::int64_t position = geometry.ClusterFileOffset(cluster);
@@ -113,7 +113,7 @@ void ApplyCorrection(const std::string& name, MemoryStream& stream) {
 
 ClusterList CollectClusters(DumpReader& reader, const PageGeometry& geometry,
                             const BootSector& bootSector, std::uint32_t firstCluster) {
-  ClusterList chain{{firstCluster}, true};
+  ClusterList chain{{firstCluster}, true, 1};
   auto& clusters = chain.clusters;
   const std::int64_t entryPosition = geometry.DataToFileOffset(
       std::int64_t{bootSector.ReservedSectors} * bootSector.BytesPerSector +
@@ -130,7 +130,7 @@ ClusterList CollectClusters(DumpReader& reader, const PageGeometry& geometry,
     const std::int64_t entries = (readSize - AllocationSpareSize) / AllocationEntrySize;
     for (std::int64_t i = 0; i < entries; ++i) {
       const std::int64_t p = i * AllocationEntrySize;
-      if (p + AllocationEntrySize > delivered || clusters.size() >= capacity) {
+      if (p + AllocationEntrySize > delivered) {
         return chain;  // the end of the file: nothing more to collect
       }
       const std::uint32_t value = ListEntryAt(reader.ReadBuffer(), static_cast<std::size_t>(p));
@@ -138,7 +138,11 @@ ClusterList CollectClusters(DumpReader& reader, const PageGeometry& geometry,
         chain.open = false;
         return chain;
       }
-      clusters.push_back(value);
+      // Past the capacity the chain is only counted, so that its length stays the table's.
+      ++chain.length;
+      if (clusters.size() < capacity) {
+        clusters.push_back(value);
+      }
     }
     if (delivered < readSize) {
       return chain;

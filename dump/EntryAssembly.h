@@ -61,11 +61,14 @@ struct EntryLoad {
 
 // The cluster list of an allocation-table entry: its first cluster, then the values of the
 // consecutive allocation-table entries from its own entry on, up to but not including the first
-// end-of-chain entry. Collecting stops at the end of the file, and never collects more clusters
-// than the dump can hold; either leaves the chain open.
+// end-of-chain entry. Collecting stops at the end of the file, which leaves the chain open. No
+// more clusters are kept than the dump can hold (a free run of a damaged table would repeat
+// cluster 0 without end); the rest of the chain is counted in length, so that the size the table
+// promises stays known.
 struct ClusterList {
   std::vector<std::uint32_t> clusters;
-  bool open = false;  // no end-of-chain entry was reached
+  bool open = false;       // no end-of-chain entry was reached
+  std::size_t length = 0;  // clusters in the chain: clusters.size() and any counted past them
 };
 // The dump must be open.
 ClusterList CollectClusters(DumpReader& reader, const PageGeometry& geometry,

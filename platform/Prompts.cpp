@@ -20,6 +20,7 @@ class SilentPrompts final : public Prompts {
   SaveChangesAnswer AskToSaveChanges(const std::string&, const std::string&) override {
     return SaveChangesAnswer::Cancel;
   }
+  bool AskYesNo(const std::string&, const std::string&) override { return false; }
 };
 
 SilentPrompts silentPrompts;

@@ -64,6 +64,8 @@ class Prompts {
   // A modal question with three answers, "Salvar", "Descartar" and "Cancelar"; closing it
   // answers Cancel.
   virtual SaveChangesAnswer AskToSaveChanges(const std::string& title, const std::string& text) = 0;
+  // A modal question with two answers, "Sim" (true) and "Não"; closing it answers "Não".
+  virtual bool AskYesNo(const std::string& title, const std::string& text) = 0;
 };
 
 // The Prompts the program uses now. Until one is installed, a silent one that cancels every

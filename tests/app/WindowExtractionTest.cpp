@@ -101,13 +101,64 @@ TEST_F(WindowTest, ExtractingAllOfACutDumpWarnsAfterTheSuccessBox) {
   EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Information);
   EXPECT_EQ(prompts.messages[1].title, kMessageTitle);
   EXPECT_EQ(prompts.messages[1].icon, MessageIcon::Warning);
-  EXPECT_EQ(prompts.messages[1].text,
-            Utf8ToWindows1252("10 arquivos foram extraídos incompletos: a imagem da ROM termina "
-                              "antes do fim deles.\n\nmenu.bmp\nleiame.txt\nfonte.fnt\n"
-                              "música.mid\ntema.gz\n... e mais 5."));
+  // Each file named with the bytes the dump holds of the bytes its record promises.
+  DumpImage image;
+  image.Open(cut.string());
+  std::string named;
+  for (std::size_t i = 1, shown = 0; shown < 5; ++i) {
+    const EntryExtent extent = image.MeasureEntry(i);
+    if (extent.Complete()) {
+      continue;  // vazio.dat: nothing promised, nothing missing
+    }
+    ++shown;
+    named += "\n" + Windows1252ToUtf8(image.Entries()[i].name) + " (" +
+             std::to_string(extent.available) + " de " + std::to_string(extent.promised) +
+             " bytes)";
+  }
+  EXPECT_EQ(prompts.messages[1].shownText,
+            "10 arquivos foram extraídos incompletos: a imagem da ROM termina antes do fim "
+            "deles.\n" +
+                named + "\n... e mais 5.");
+  EXPECT_NE(named.find("menu.bmp (" + std::to_string(fs::file_size(tree / "menu.bmp")) +
+                       " de 3654 bytes)"),
+            std::string::npos);
   // The bytes there are were written all the same.
   EXPECT_EQ(fs::file_size(tree / "menu.bmp"), 1078u);
   EXPECT_EQ(FileBytes(tree / "boot.bin"), SampleDumps::SampleTitanEntries()[0].content);
+}
+
+// Ctrl+S on an entry the dump holds only in part warns as "Extrair Tudo..." does; one the dump
+// holds nothing of is no success at all.
+TEST_F(WindowTest, ASingleExtractionOfACutEntryWarns) {
+  const fs::path cut = folder / "cut-single.bin";
+  fs::copy_file(titanDump, cut, fs::copy_options::overwrite_existing);
+  fs::resize_file(cut, 20000);  // inside the second file's data
+  Open(cut.string());
+  const fs::path target = FreshFolder("cut-single");
+
+  ClickLine(1);  // menu.bmp, 3654 bytes
+  prompts.messages.clear();
+  prompts.saveAnswers.push_back((target / "menu.bmp").string());
+  form->Btn_ExtractSelected->click();
+  const std::uintmax_t held = fs::file_size(target / "menu.bmp");
+  ASSERT_LT(held, 3654u);
+  ASSERT_EQ(prompts.messages.size(), 2u);
+  EXPECT_EQ(prompts.messages[0].text, Utf8ToWindows1252("Arquivo extraído com sucesso."));
+  EXPECT_EQ(prompts.messages[1].icon, MessageIcon::Warning);
+  EXPECT_EQ(prompts.messages[1].shownText,
+            "1 arquivo foi extraído incompleto: a imagem da ROM termina antes do fim dele.\n\n"
+            "menu.bmp (" +
+                std::to_string(held) + " de 3654 bytes)");
+
+  ClickLine(5);  // wholly past the end of the dump
+  prompts.messages.clear();
+  prompts.saveAnswers.push_back((target / "late.bin").string());
+  form->Btn_ExtractSelected->click();
+  EXPECT_EQ(fs::file_size(target / "late.bin"), 0u);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Warning);
+  EXPECT_NE(prompts.messages[0].shownText.find("late.bin (0 de "), std::string::npos)
+      << prompts.messages[0].shownText;
 }
 
 // The window holds the dump open and never replaces it, though an entry's name, or the name the

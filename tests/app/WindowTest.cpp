@@ -152,6 +152,62 @@ TEST_F(WindowTest, APaintDuringALoadLeavesTheLoadedBytesAlone) {
   ExpectClustersOf(FileBytes(target), multiCluster->content);
 }
 
+// Opening a dump never leaves the entry of the dump before in the view or the preview; a file
+// that is no dump is said to be none, and why.
+TEST_F(WindowTest, OpeningClearsTheViewAndAFileThatIsNoDumpIsSaidToBeNone) {
+  std::string plain(4096, '\0');
+  plain[12] = 0x02;  // 512 bytes per sector
+  plain[13] = 2;
+  plain[510] = 0x55;
+  plain[511] = static_cast<char>(0xAA);
+  struct OddFile {
+    const char* name;
+    std::string bytes;
+    std::string why;
+  };
+  const OddFile files[] = {
+      {"vazio.bin", "", "o arquivo está vazio."},
+      {"figura.png", "\x89PNG\r\n\x1a\n" + std::string(4992, 'x'),
+       "ele não começa com \"TITAN FILE SYSTEM\" e termina antes do setor de boot (offset "
+       "0x02DD00)."},
+      {"lixo.bin", std::string(300000, 'x'),
+       "ele não começa com \"TITAN FILE SYSTEM\" e não tem setor de boot no offset 0x02DD00 "
+       "(30840 bytes por setor, 120 setores por cluster)."},
+      {"volume.img", plain,
+       "é uma imagem FAT comum (setor de boot no offset 0, sem bytes de reserva).\n\nAbra-a com "
+       "ferramentas de FAT, como mtools (mdir, mcopy), fsck.fat ou uma montagem loop."},
+  };
+  const auto entries = SampleDumps::SampleFatEntries();
+  const auto bitmap = std::find_if(entries.begin(), entries.end(),
+                                   [](const auto& entry) { return entry.name == "hit_bar.bmp"; });
+  for (const OddFile& file : files) {
+    SCOPED_TRACE(file.name);
+    Open(fatDump);
+    ClickLine(bitmap->position - 1);
+    ASSERT_FALSE(PreviewIsBlank(*form));
+    prompts.messages.clear();
+    const fs::path path = folder / file.name;
+    std::ofstream(path, std::ios::binary) << file.bytes;
+    Open(path.string());
+    EXPECT_EQ(form->QorHex1->FStream()->Size(), 0);
+    EXPECT_TRUE(PreviewIsBlank(*form));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].title, kMessageTitle);
+    EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(prompts.messages[0].shownText,
+              "O arquivo \"" + std::string(file.name) +
+                  "\" não parece ser uma imagem da ROM do MD4: " + file.why);
+  }
+  // A real dump of the other kind: the view is cleared all the same, and nothing is said.
+  Open(fatDump);
+  ClickLine(bitmap->position - 1);
+  prompts.messages.clear();
+  Open(titanDump);
+  EXPECT_EQ(form->QorHex1->FStream()->Size(), 0);
+  EXPECT_TRUE(PreviewIsBlank(*form));
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
 TEST_F(WindowTest, OpeningAnotherKindKeepsTheHiddenTabsValues) {
   Open(fatDump);
   std::map<std::string, std::string> shown;

@@ -228,8 +228,12 @@ void RunCase(const DamagedCase& c, const fs::path& root) {
   }
 
   const ChildRun list = RunMd4fwProgram({"list", "--json", dumpPath.string()});
-  ASSERT_TRUE(ExitedWith(list.waitStatus, 0)) << Describe(list.waitStatus) << list.err;
   const nlohmann::json records = nlohmann::json::parse(list.out);
+  // The list ends with status 3 when it holds entries cut short, and only then.
+  const bool anyCut = std::any_of(records.begin(), records.end(), [](const nlohmann::json& record) {
+    return !record["complete"].get<bool>();
+  });
+  ASSERT_TRUE(ExitedWith(list.waitStatus, anyCut ? 3 : 0)) << Describe(list.waitStatus) << list.err;
   const std::int64_t cut = static_cast<std::int64_t>(dump.size());
   std::vector<ExpectedFile> expected =
       c.titan ? ExpectedTitanFiles(whole, cut, records) : ExpectedFatFiles(whole, cut, records);
@@ -569,6 +573,7 @@ TEST_F(DamagedDumpTest, StandardOutputErrorsAreErrorsAndAClosedPipeEndsQuietly) 
       {"info", fat.string()},
       {"disasm", titan.string(), "--cpu", "z80", "--count", "50"},
       {"extract", titan.string(), "-o", out.string()},
+      {"image", fat.string(), "-o", "-"},
   };
   const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);

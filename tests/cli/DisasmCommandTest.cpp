@@ -142,7 +142,8 @@ TEST(DisasmCommand, ABadNumberGetsAPlainMessage) {
   const std::string path = WriteFile("plain.bin", {0x4E, 0x75});
   const std::string offset = "is not a byte offset (decimal, or hexadecimal with 0x)";
   const std::string count = "is not a number of instructions (decimal, or hexadecimal with 0x)";
-  const std::string entry = "is not a list position (a whole number from 1)";
+  const std::string entry =
+      "is not a list position (a whole number from 1, decimal or hexadecimal with 0x)";
   struct Case {
     std::string option;
     std::string value;
@@ -163,7 +164,7 @@ TEST(DisasmCommand, ABadNumberGetsAPlainMessage) {
       {"--count", "0x1p3", "\"0x1p3\" " + count},
       {"--entry", "abc", "\"abc\" " + entry},
       {"--entry", "0", "\"0\" " + entry},
-      {"--entry", "0x10", "\"0x10\" " + entry},
+      {"--entry", "0x", "\"0x\" " + entry},
       {"--entry", "3000000000", "\"3000000000\" is too large"},
   };
   for (const Case& c : cases) {
@@ -197,6 +198,15 @@ TEST(DisasmCommand, DecodesAnEntryOfADumpAsTheWindowLoadsIt) {
     covered += static_cast<std::int64_t>((bytes.find_last_not_of(' ') + 2) / 3);
   }
   EXPECT_EQ(covered, stream.Size());
+
+  // The sample's last entry (0x2E3) runs into flash the sample does not hold: it is decoded as
+  // far as it is there, with a warning and status 3. The list names entries in hexadecimal.
+  const Outcome cut = Md4fw({"disasm", dump.string(), "--cpu", "z80", "--entry", "0x2E3"});
+  EXPECT_EQ(cut.status, ExitCutShort);
+  EXPECT_EQ(cut.err,
+            "md4fw: warning: entry 739 \"02E3-Raiz.bin\" is cut short: the dump holds 1024 of its "
+            "107165696 bytes; only those are read\n");
+  EXPECT_FALSE(cut.out.empty());
 
   const Outcome missing = Md4fw({"disasm", dump.string(), "--cpu", "z80", "--entry", "100000"});
   EXPECT_EQ(missing.status, ExitFailure);

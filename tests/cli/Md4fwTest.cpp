@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,8 +83,12 @@ class Md4fwTest : public testing::Test {
 fs::path* Md4fwTest::folder_ = nullptr;
 
 TEST_F(Md4fwTest, ListShowsEveryLineWithTheNamesOfTheSample) {
+  // The sample's last entry runs into flash the sample does not hold: the list says so at its end.
   const Outcome run = Md4fw({"list", Fat()});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(run.err,
+            "md4fw: warning: 1 of 739 entries cut short by the end of the dump (see list "
+            "--json)\n");
   const auto lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 739u);
   EXPECT_EQ(lines[0], "[ 000000 - 00143000 ] - 0001-Raiz.bin");
@@ -107,7 +113,7 @@ TEST_F(Md4fwTest, ListAsJsonGivesTheRecordsOfBothKinds) {
   EXPECT_EQ(records[5]["position"], 6);
 
   const Outcome fat = Md4fw({"list", Fat(), "--json"});
-  ASSERT_EQ(fat.status, 0) << fat.err;
+  ASSERT_EQ(fat.status, 3) << fat.err;
   const auto entries = nlohmann::json::parse(fat.out);
   ASSERT_EQ(entries.size(), 739u);
   EXPECT_EQ(entries[149]["name"], "domino.bms.gz");
@@ -159,8 +165,8 @@ TEST_F(Md4fwTest, ExtractRebuildsFoldersUnlessFlatAndTakesChosenEntries) {
   const Outcome whole = Md4fw({"extract", Fat(), "-o", all, "--quiet"});
   ASSERT_EQ(whole.status, 3) << whole.err;
   EXPECT_EQ(whole.err,
-            "md4fw: warning: entry 739 \"02E3-Raiz.bin\" is cut short: the dump holds 1024 of at "
-            "least 3707904 bytes\nmd4fw: 1 of 739 entries cut short by the end of the dump\n");
+            "md4fw: warning: entry 739 \"02E3-Raiz.bin\" is cut short: the dump holds 1024 of its "
+            "107165696 bytes\nmd4fw: 1 of 739 entries cut short by the end of the dump\n");
   EXPECT_EQ(whole.out, "");
   EXPECT_TRUE(fs::is_regular_file(fs::path(all) / "System.ini"));
   EXPECT_TRUE(fs::is_regular_file(fs::path(all) / "Dir_605" / "x1_animation.bmp"));
@@ -202,10 +208,11 @@ TEST_F(Md4fwTest, ErrorsGiveAMessageAndTheirExitStatus) {
   const Case cases[] = {
       {{"list", (*folder_ / "missing.bin").string()}, 1, "No such file or directory"},
       {{"info", folder_->string()}, 1, "Is a directory"},
-      {{"list", empty}, 1, "is empty"},
       {{"extract", Titan(), "-o", Output(), "--entry", "13"},
        1,
        "md4fw: entry 13 does not exist: the list of \"" + Titan() + "\" has 12 entries"},
+      // Entries are named in hexadecimal in the list: --entry takes 0x as --offset does.
+      {{"extract", Titan(), "-o", Output(), "--entry", "0xD"}, 1, "md4fw: entry 13 does not exist"},
       {{"extract", Titan(), "-o", Output(), "--entry", "0"}, 2, "from 1"},
       {{"extract", Titan()}, 2, "--output is required"},
       {{"list", Titan(), "--bogus"}, 2, "--bogus"},
@@ -221,6 +228,62 @@ TEST_F(Md4fwTest, ErrorsGiveAMessageAndTheirExitStatus) {
   }
 }
 
+// A file that is no dump is said to be none, with the reason, and lists or extracts nothing.
+TEST_F(Md4fwTest, AFileThatIsNoDumpIsAWarningWithItsReason) {
+  std::mt19937 noise(20);
+  const auto randomBytes = [&noise](std::size_t count) {
+    std::string bytes(count, '\0');
+    for (char& byte : bytes) {
+      byte = static_cast<char>(noise());
+    }
+    return bytes;
+  };
+  // A plain FAT volume image: its boot sector at offset 0 (512 bytes per sector, 2 per cluster).
+  std::string plain(64 * 1024, '\0');
+  plain[11] = 0x00;
+  plain[12] = 0x02;
+  plain[13] = 2;
+  plain[510] = 0x55;
+  plain[511] = static_cast<char>(0xAA);
+  struct OddFile {
+    const char* name;
+    std::string bytes;
+    std::string reason;
+  };
+  const OddFile files[] = {
+      {"empty.bin", "", "the file is empty"},
+      {"random.bin", randomBytes(5000),
+       "it holds 5000 bytes, does not start with \"TITAN FILE SYSTEM\" and ends before the boot "
+       "sector's place (file offset 0x02DD00)"},
+      {"picture.png", "\x89PNG\r\n\x1a\n" + randomBytes(300000),
+       "it does not start with \"TITAN FILE SYSTEM\" and holds no boot sector at file offset "
+       "0x02DD00"},
+      {"plain.img", plain, "it is a plain FAT volume image"},
+  };
+  for (const OddFile& file : files) {
+    const std::string path = (*folder_ / file.name).string();
+    std::ofstream(path, std::ios::binary) << file.bytes;
+    for (const char* command : {"info", "list", "extract"}) {
+      SCOPED_TRACE(std::string(command) + " " + file.name);
+      std::vector<std::string> arguments = {command, path};
+      if (std::string_view(command) == "extract") {
+        arguments.insert(arguments.end(), {"-o", Output()});
+      }
+      const Outcome run = Md4fw(arguments);
+      EXPECT_EQ(run.status, 3);
+      EXPECT_EQ(
+          run.err.rfind(
+              "md4fw: warning: " + path + " does not look like an MD4 dump: " + file.reason, 0),
+          0u)
+          << run.err;
+      EXPECT_EQ(run.out, "");
+    }
+  }
+  // Both real layouts are dumps.
+  EXPECT_EQ(Md4fw({"info", Titan()}).status, 0);
+  EXPECT_EQ(Md4fw({"info", Fat()}).status, 0);
+}
+
 TEST_F(Md4fwTest, HelpDescribesEverySubcommand) {
   const Outcome help = Md4fw({"--help"});
   EXPECT_EQ(help.status, 0);
@@ -234,6 +297,13 @@ TEST_F(Md4fwTest, HelpDescribesEverySubcommand) {
   for (const char* text : {"--output", "--flat", "--entry", "--quiet", "Dir_<n>", "Exit status"}) {
     EXPECT_NE(extract.out.find(text), std::string::npos) << text;
   }
+  // Every line of the help is said once.
+  std::vector<std::string> lines = Lines(extract.out);
+  std::erase_if(lines, [](const std::string& line) {
+    return line.find_first_not_of(' ') == std::string::npos;
+  });
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end());
 }
 
 }  // namespace

@@ -55,3 +55,13 @@ SaveChangesAnswer ScriptedPrompts::AskToSaveChanges(const std::string&, const st
   saveChangesAnswers.pop_front();
   return answer;
 }
+
+bool ScriptedPrompts::AskYesNo(const std::string&, const std::string& text) {
+  yesNoQuestions.push_back(text);
+  if (yesNoAnswers.empty()) {
+    return false;
+  }
+  const bool answer = yesNoAnswers.front();
+  yesNoAnswers.pop_front();
+  return answer;
+}

@@ -33,6 +33,7 @@ class ScriptedPrompts final : public Prompts {
   void Beep() override { ++beeps; }
   std::optional<TextInputAnswer> TextInputDialog(const TextInputOptions& options) override;
   SaveChangesAnswer AskToSaveChanges(const std::string& title, const std::string& text) override;
+  bool AskYesNo(const std::string& title, const std::string& text) override;
 
   // Answers for the next dialogs; std::nullopt answers "cancel".
   std::deque<std::optional<std::string>> openAnswers;
@@ -52,6 +53,11 @@ class ScriptedPrompts final : public Prompts {
   // the questions asked (their texts, Windows-1252).
   std::deque<SaveChangesAnswer> saveChangesAnswers;
   std::vector<std::string> saveChangesQuestions;
+
+  // Answers for the next yes-or-no questions (an empty queue answers "Não"), and the questions
+  // asked (their texts, Windows-1252).
+  std::deque<bool> yesNoAnswers;
+  std::vector<std::string> yesNoQuestions;
 
  private:
   Prompts* previous_;

@@ -105,7 +105,7 @@ TEST(AllocationTableScanTest, NamingReadsTheHeadOfEachRunAndZeroBeyondTheDump) {
   image.SetEntries(0, {0x0FFFFFF8, 0x0FFFFFFF, 3, 4, 0x0FFFFFFF});
   image.WriteCluster(0, BytesOf("BM"));
   image.WriteCluster(1, std::vector<std::uint8_t>{0x1F, 0x8B});
-  image.Resize(image.ClusterFileOffset(1) + 10);  // the stored gzip name is not in the dump
+  image.Resize(image.ClusterFileOffset(1) + 10);  // the gzip header's flags are not in the dump
   const TempDump dump(image.Bytes());
   DumpImage dumpImage;
   dumpImage.Open(dump.Path());
@@ -114,8 +114,9 @@ TEST(AllocationTableScanTest, NamingReadsTheHeadOfEachRunAndZeroBeyondTheDump) {
     EXPECT_TRUE(entry.named);
     names.push_back(entry.name);
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"0001-Arquivo.bmp", ".gz", "0003-Outros.bin",
-                                             "0004-Outros.bin"}));
+  // Bytes beyond the dump read as zero: a gzip header that stores no name.
+  EXPECT_EQ(names, (std::vector<std::string>{"0001-Arquivo.bmp", "0002-Outros.bin.gz",
+                                             "0003-Outros.bin", "0004-Outros.bin"}));
 }
 
 TEST(AllocationTableScanTest, UnnamedEntriesShowTheBareChainLine) {

@@ -57,10 +57,53 @@ TEST(ContentNamingTest, SignaturesAndPositionTablesDecideTheName) {
   }
 }
 
+// A gzip header with the given flags (byte 3), then the bytes that follow the fixed part.
+std::vector<std::uint8_t> GzipHeader(std::uint8_t flags, std::vector<std::uint8_t> rest) {
+  std::vector<std::uint8_t> head = {0x1F, 0x8B, 8, flags, 0, 0, 0, 0, 0, 3};
+  head.insert(head.end(), rest.begin(), rest.end());
+  return head;
+}
+
+std::vector<std::uint8_t> Bytes(std::string_view text) {
+  return {text.begin(), text.end()};
+}
+
+TEST(ContentNamingTest, AGzipNameIsReadOnlyWhereItsHeaderStoresOne) {
+  constexpr std::uint8_t name = 0x08;
+  constexpr std::uint8_t extra = 0x04;
+  const std::vector<std::uint8_t> extraThenName = {4,   0,   'a', 'b', 'c', 'd', 's', 'o',
+                                                   'n', 'g', '.', 'w', 'a', 'v', 0};
+  std::vector<std::uint8_t> longExtra = {200, 0};
+  longExtra.resize(54, 'x');
+  const std::vector<NamingCase> cases = {
+      // gzip -n: no name stored; the compressed bytes after the header are no name.
+      {GzipHeader(0, {0xBD, 0xD6, '1', 'H', '\n', 0x82, '4'}), 5, "0005-Outros.bin.gz"},
+      {GzipHeader(0, {}), 25, "System.ini.gz"},
+      {GzipHeader(0, {}), 37, "0025-Diretório.bin.gz"},
+      {GzipHeader(extra, {2, 0, 'x', 'y'}), 6, "0006-Outros.bin.gz"},
+      // The name follows the extra field.
+      {GzipHeader(name | extra, extraThenName), 5, "song.wav.gz"},
+      // An extra field that runs past the bytes read for naming leaves no name to read.
+      {GzipHeader(name | extra, longExtra), 5, "0005-Outros.bin.gz"},
+      // Other flags (text, header CRC, comment) do not move the name.
+      {GzipHeader(name | 0x01 | 0x02 | 0x10, Bytes(std::string_view("a.txt\0", 6))), 5, "a.txt.gz"},
+      // Control characters in a stored name never reach the list line.
+      {GzipHeader(name, Bytes(std::string_view("a\nb\x7F\x81"
+                                               "c\0",
+                                               7))),
+       5, "a_b__c.gz"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NameForContent(c.head, c.position), Utf8ToWindows1252(c.expectedUtf8))
+        << c.expectedUtf8;
+  }
+}
+
 TEST(ContentNamingTest, AGzipNameWithoutAZeroByteEndsWithTheHead) {
   std::vector<std::uint8_t> head(64, 'a');
   head[0] = 0x1F;
   head[1] = 0x8B;
+  head[3] = 0x08;  // a stored name
   EXPECT_EQ(NameForContent(head, 1), std::string(54, 'a') + ".gz");
   // A longer buffer is cut to the 64 bytes read for naming.
   head.resize(200, 'b');

@@ -34,6 +34,57 @@ TEST(DumpImageTest, OnlyTheExactTextAtTheStartMakesADirectoryTableImage) {
   }
 }
 
+// Any file opens and lists; one that is no dump says so, and why.
+TEST(DumpImageTest, AFileThatIsNoDumpIsToldFromBothLayouts) {
+  std::vector<std::uint8_t> noise(5000);
+  std::uint32_t state = 20;
+  for (std::uint8_t& byte : noise) {
+    state = state * 1103515245 + 12345;
+    byte = static_cast<std::uint8_t>(state >> 16);
+  }
+  std::vector<std::uint8_t> longNoise = noise;
+  longNoise.resize(300000, 0x41);
+  std::vector<std::uint8_t> plain(4096);
+  plain[11] = 0x00;
+  plain[12] = 0x02;  // 512 bytes per sector
+  plain[13] = 8;
+  plain[510] = 0x55;
+  plain[511] = 0xAA;
+  std::vector<std::uint8_t> plainWithoutSignature = plain;
+  plainWithoutSignature[511] = 0;
+
+  AllocationImage allocation;
+  allocation.SetBootField(13, 1, 2);
+  AllocationImage oddCluster = allocation;
+  oddCluster.SetBootField(13, 1, 3);  // sectors per cluster: not a power of two
+  AllocationImage oddSector = allocation;
+  oddSector.SetBootField(11, 2, 500);
+  DirectoryImage directory;
+
+  struct DoubtCase {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    DumpDoubt doubt;
+  };
+  const std::vector<DoubtCase> cases = {
+      {"empty", {}, DumpDoubt::Empty},
+      {"5000 random bytes", noise, DumpDoubt::EndsBeforeBootSector},
+      {"no boot sector", longNoise, DumpDoubt::NoBootSector},
+      {"plain FAT image", plain, DumpDoubt::PlainFatImage},
+      {"no boot signature", plainWithoutSignature, DumpDoubt::EndsBeforeBootSector},
+      {"allocation table", allocation.Bytes(), DumpDoubt::None},
+      {"3 sectors per cluster", oddCluster.Bytes(), DumpDoubt::NoBootSector},
+      {"500 bytes per sector", oddSector.Bytes(), DumpDoubt::NoBootSector},
+      {"directory table", directory.Bytes(), DumpDoubt::None},
+  };
+  for (const DoubtCase& c : cases) {
+    const TempDump dump(c.bytes);
+    DumpImage image;
+    image.Open(dump.Path());
+    EXPECT_EQ(image.Doubt(), c.doubt) << c.what;
+  }
+}
+
 TEST(DumpImageTest, EachOpeningSetsTheKindGeometryAndListOfItsDump) {
   AllocationImage allocation;
   allocation.SetEntries(0, {0x0FFFFFF8, 0x0FFFFFFF});

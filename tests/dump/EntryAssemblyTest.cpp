@@ -215,6 +215,24 @@ TEST(EntryAssemblyTest, ATableOfFreeEntriesNeverCollectsMoreClustersThanTheDumpH
   EXPECT_EQ(clusters.front(), 5u);
 }
 
+// A dump cut short inside a long file whose table is intact: the file's size is the table's, not
+// what a dump of that size could hold.
+TEST(EntryAssemblyTest, AnIntactTableGivesTheWholeSizeOfAChainThatRunsPastTheDump) {
+  AllocationImage image;
+  const auto capacity = static_cast<std::uint32_t>(image.Bytes().size() / 1024 + 1);
+  const std::uint32_t length = capacity + 500;
+  for (std::uint32_t i = 2; i + 1 < 2 + length; ++i) {
+    image.SetEntry(i, i + 1);
+  }
+  image.SetEntry(2 + length - 1, 0x0FFFFFFF);
+  ChainLoad load(image);
+  const EntryExtent extent = load.Measure(ChainEntry(2));
+  EXPECT_FALSE(extent.promiseOpen);
+  EXPECT_EQ(extent.promised, std::int64_t{length} * 1024);
+  EXPECT_LT(extent.available, extent.promised);
+  EXPECT_EQ(load.Load(ChainEntry(2)).extent.promised, extent.promised);
+}
+
 TEST(EntryAssemblyTest, DominoGetsItsOneByteCorrection) {
   AllocationImage image;
   image.SetEntries(0, {1, 2, 3, 4, 5, 6, 7, 8, 0x0FFFFFFF, 0x0FFFFFFF});

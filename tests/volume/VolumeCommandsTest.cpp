@@ -299,6 +299,12 @@ void DeletedEntriesOnlyWhenAskedFor(const CaseRun& run) {
             std::string::npos);
 }
 
+// The name the list gives the entry at position.
+std::string ListName(const std::string& dump, int position) {
+  const Json list = Json::parse(Md4fw({"list", "--json", dump}).out);
+  return list.at(static_cast<std::size_t>(position - 1))["name"];
+}
+
 void TheFileIsFragmented(const CaseRun& run) {
   ScratchVolume& v = run.volume;
   std::uint32_t cluster = v.FirstClusterAt(v.FindShortEntry(v.RootCluster(), "FRAGME~1BIN"));
@@ -308,6 +314,41 @@ void TheFileIsFragmented(const CaseRun& run) {
     gaps += next != cluster + 1 ? 1 : 0;
   }
   EXPECT_GE(gaps, 1);
+
+  // The list keeps the file's pieces as runs of their own and says which piece each is.
+  const Outcome list = Md4fw({"list", "--json", run.dump});
+  ASSERT_EQ(list.status, 0) << list.err;
+  std::vector<int> pieces;
+  std::vector<int> positions;
+  for (const Json& record : Json::parse(list.out)) {
+    if (record.value("volumePath", "") == "/fragmentado.bin") {
+      EXPECT_EQ(record["pieces"], gaps + 1);
+      EXPECT_EQ(record["volumeSize"], 30000);
+      EXPECT_EQ(record["complete"], false);  // a piece is not the file
+      pieces.push_back(record["piece"]);
+      positions.push_back(record["position"]);
+    } else if (record.value("volumePath", "") == "/a.bin") {
+      EXPECT_EQ(record["piece"], 1);
+      EXPECT_EQ(record["pieces"], 1);
+      EXPECT_EQ(record["volumeSize"], 5000);
+      EXPECT_EQ(record["complete"], true);
+    }
+  }
+  ASSERT_EQ(pieces.size(), static_cast<std::size_t>(gaps + 1));
+  EXPECT_EQ(pieces.front(), 1);
+
+  // Extracting a piece notes it, and nothing is damaged.
+  const fs::path out = run.folder / "pieces";
+  const Outcome extract = Md4fw({"extract", run.dump, "-o", out.string(), "--flat", "--entry",
+                                 std::to_string(positions.front())});
+  EXPECT_EQ(extract.status, 0) << extract.err;
+  EXPECT_NE(extract.err.find("md4fw: note: entry " + std::to_string(positions.front()) + " \"" +
+                             ListName(run.dump, positions.front()) + "\" is piece 1 of " +
+                             std::to_string(gaps + 1) +
+                             " of /fragmentado.bin (30000 bytes); md4fw extract --tree writes "
+                             "the whole file\n"),
+            std::string::npos)
+      << extract.err;
 }
 
 void OnlyTheRoot(const CaseRun& run) {
