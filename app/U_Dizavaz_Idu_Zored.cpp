@@ -23,6 +23,8 @@
 #include <climits>
 #include <exception>
 #include <filesystem>
+#include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -416,7 +418,8 @@ void TForm1::FillFileList() {
 }
 
 // A line whose run starts a file or folder of the volume's own directory tree shows that path
-// as its tooltip; the line's text stays as it is. A volume without a readable tree shows none.
+// as its tooltip; the line's text stays as it is. A volume without a readable tree, or one whose
+// clusters are not the list's, shows none.
 void TForm1::ShowVolumePaths() {
   if (Dump.IsDirectoryTable()) {
     return;
@@ -425,12 +428,13 @@ void TForm1::ShowVolumePaths() {
   if (!tree.Readable()) {
     return;
   }
-  const auto paths = VolumePathsByCluster(tree);
+  const auto nodes = VolumeNodesByCluster(tree, Dump.Geometry());
   const auto& entries = Dump.Entries();
   for (int row = 0; row < ListBox1->count() && row < static_cast<int>(entries.size()); ++row) {
-    const auto path = paths.find(entries[static_cast<std::size_t>(row)].firstCluster);
-    if (path != paths.end()) {
-      ListBox1->item(row)->setToolTip(QString::fromStdString(path->second));
+    const auto node = nodes.find(entries[static_cast<std::size_t>(row)].firstCluster);
+    if (node != nodes.end()) {
+      ListBox1->item(row)->setToolTip(
+          QString::fromStdString(PathOf(tree, static_cast<std::size_t>(node->second))));
     }
   }
 }
@@ -454,8 +458,29 @@ void TForm1::ListBox1Click() {
       }
       SelectRow(chosen);
     }
+    if (const auto size = TooLargeToView(chosen)) {
+      ShowNoEntry();
+      ShowMessage(TooLargeToViewMessage(*size), MessageIcon::Warning);
+      return;
+    }
     LoadSelectedEntry(true);
   });
+}
+
+std::optional<std::int64_t> TForm1::TooLargeToView(int row) {
+  if (row < 0 || row >= static_cast<int>(Dump.Entries().size())) {
+    return std::nullopt;
+  }
+  const std::int64_t size = Dump.MeasureEntry(static_cast<std::size_t>(row)).promised;
+  return size > MaxViewedEntrySize ? std::optional(size) : std::nullopt;
+}
+
+void TForm1::ShowNoEntry() {
+  QorHex1->FStream()->Clear();
+  QorHex1->ForgetEdits();
+  QorHex1->ResetView();
+  ClearPreview();
+  loadedRow_ = -1;
 }
 
 void TForm1::SelectRow(int row) {
@@ -551,6 +576,12 @@ EntryLoad TForm1::LoadSelectedEntry(bool reportBadBitmap) {
   EntryLoad load;
   try {
     load = Dump.LoadEntry(SelectedRow(), stream, progress);
+  } catch (const std::bad_alloc&) {
+    readingProgress_.Reset();
+    ShowNoEntry();
+    // Said in words: which entry was too large for the memory there is.
+    throw std::runtime_error(
+        OutOfMemoryMessage(Dump.MeasureEntry(static_cast<std::size_t>(SelectedRow())).promised));
   } catch (...) {
     readingProgress_.Show();  // where the load stopped
     // The stream holds part of another entry: the changes kept for undo no longer fit it.
@@ -611,6 +642,22 @@ void TForm1::Btn_ExtractSelectedClick() {
     const std::filesystem::path chosen(*path);
     ExtractionFolder folder(chosen.has_parent_path() ? chosen.parent_path().string() : ".",
                             Dump.DumpIdentity());
+    if (TooLargeToView(row)) {
+      // Never loaded into the hex view: streamed from the dump to the file instead.
+      EntryExtent extent;
+      const SavedFile saved =
+          folder.SaveAs(chosen.filename().string(), [&](const BlockWriter& write) {
+            extent = Dump.WriteEntry(static_cast<std::size_t>(row), write);
+          });
+      ShowMessage(Utf8ToWindows1252("Arquivo extraído com sucesso."), MessageIcon::Information);
+      if (!extent.Complete()) {
+        ShowWarningIfAny(CutShortMessage({saved.path}));
+      }
+      if (saved.sidesteppedDump) {
+        ShowWarningIfAny(KeptDumpMessage({saved.path}));
+      }
+      return;
+    }
     const SavedFile saved = folder.SaveAs(chosen.filename().string(), *QorHex1->FStream());
     QorHex1->MarkSaved();
     ShowMessage(Utf8ToWindows1252("Arquivo extraído com sucesso."), MessageIcon::Information);
@@ -637,17 +684,26 @@ void TForm1::Btn_ExtracttAllClick() {
     const auto& entries = Dump.Entries();
     extractProgress_.Start(static_cast<int>(entries.size()));
 
-    const EntryLoader loadEntry = [this](std::size_t index) -> LoadedEntry {
+    const EntryWriter writeEntry = [this](std::size_t index,
+                                          const BlockWriter& write) -> EntryExtent {
       {
         const QSignalBlocker blocker(ListBox1);
         ListBox1->setCurrentRow(static_cast<int>(index));
       }
       ListBox1->repaint();
+      if (TooLargeToView(static_cast<int>(index))) {
+        // Too large for the hex view: streamed from the dump to its file, not shown.
+        ShowNoEntry();
+        QorHex1->repaint();
+        Image1->repaint();
+        return Dump.WriteEntry(index, write);
+      }
       const EntryLoad load = LoadSelectedEntry(false);
       // The view and the preview show each entry as it is loaded, not only the last one.
       QorHex1->repaint();
       Image1->repaint();
-      return {*QorHex1->FStream(), load.extent};
+      write(QorHex1->FStream()->Bytes());
+      return load.extent;
     };
     const ExtractionProgress progress = [this](std::size_t saved, std::size_t) {
       if (saved > 0) {
@@ -657,7 +713,7 @@ void TForm1::Btn_ExtracttAllClick() {
     std::vector<ExtractedFile> written;
     try {
       written = ExtractAll(folder.empty() ? "." : folder, Dump.DumpIdentity(), entries, Dump.Kind(),
-                           Ckb_IgnoreDirStructure->isChecked(), loadEntry, progress);
+                           Ckb_IgnoreDirStructure->isChecked(), writeEntry, progress);
     } catch (...) {
       extractProgress_.Show();  // where the extraction stopped
       throw;

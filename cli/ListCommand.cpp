@@ -31,14 +31,22 @@ nlohmann::ordered_json RecordOf(const DumpEntry& entry, const EntryExtent& exten
   return record;
 }
 
-// The volume path of every first cluster that starts a file or folder of the volume's own tree;
-// none when the volume has no tree that can be read.
-std::map<std::uint32_t, std::string> VolumePaths(const DumpImage& image) {
+// The volume's own tree, when the dump has one that can be read and shares the list's clusters.
+struct ListVolume {
+  VolumeTree tree;
+  std::map<std::uint32_t, int> nodesByCluster;
+};
+
+ListVolume ReadListVolume(const DumpImage& image) {
+  ListVolume volume;
   if (image.IsDirectoryTable()) {
-    return {};
+    return volume;
   }
-  const VolumeTree tree = ReadDumpVolumeTree(image, {.checkFiles = false});
-  return tree.Readable() ? VolumePathsByCluster(tree) : std::map<std::uint32_t, std::string>{};
+  volume.tree = ReadDumpVolumeTree(image, {.checkFiles = false});
+  if (volume.tree.Readable()) {
+    volume.nodesByCluster = VolumeNodesByCluster(volume.tree, image.Geometry());
+  }
+  return volume;
 }
 
 void PrintList(const std::string& path, bool json) {
@@ -46,14 +54,14 @@ void PrintList(const std::string& path, bool json) {
   OpenDump(image, path);
   const Console& console = CurrentConsole();
   if (json) {
-    const auto volumePaths = VolumePaths(image);
+    const ListVolume volume = ReadListVolume(image);
     nlohmann::ordered_json records = nlohmann::ordered_json::array();
     for (std::size_t i = 0; i < image.Entries().size(); ++i) {
       const DumpEntry& entry = image.Entries()[i];
       records.push_back(RecordOf(entry, image.MeasureEntry(i)));
-      const auto volumePath = volumePaths.find(entry.firstCluster);
-      if (volumePath != volumePaths.end()) {
-        records.back()["volumePath"] = volumePath->second;
+      const auto node = volume.nodesByCluster.find(entry.firstCluster);
+      if (node != volume.nodesByCluster.end()) {
+        records.back()["volumePath"] = PathOf(volume.tree, static_cast<std::size_t>(node->second));
       }
     }
     const std::string text = records.dump(2);

@@ -192,23 +192,41 @@ std::string ExtractionFolder::ClaimName(const std::string& subfolder, const std:
   }
 }
 
+namespace {
+
+FileFiller WholeStream(const MemoryStream& stream) {
+  return [&stream](const BlockWriter& write) { write(stream.Bytes()); };
+}
+
+}  // namespace
+
 SavedFile ExtractionFolder::Save(const std::string& subfolder, std::string_view entryName,
                                  const MemoryStream& stream) {
-  return SaveClean(subfolder, CleanEntryName(entryName), stream);
+  return Save(subfolder, entryName, WholeStream(stream));
 }
 
 SavedFile ExtractionFolder::SaveNamed(const std::string& folder, std::string_view utf8Name,
                                       const MemoryStream& stream) {
-  return SaveClean(folder, CleanVolumeName(utf8Name), stream);
+  return SaveNamed(folder, utf8Name, WholeStream(stream));
+}
+
+SavedFile ExtractionFolder::Save(const std::string& subfolder, std::string_view entryName,
+                                 const FileFiller& fill) {
+  return SaveClean(subfolder, CleanEntryName(entryName), fill);
+}
+
+SavedFile ExtractionFolder::SaveNamed(const std::string& folder, std::string_view utf8Name,
+                                      const FileFiller& fill) {
+  return SaveClean(folder, CleanVolumeName(utf8Name), fill);
 }
 
 SavedFile ExtractionFolder::SaveClean(const std::string& subfolder, const std::string& cleanName,
-                                      const MemoryStream& stream) {
+                                      const FileFiller& fill) {
   const int folder = FolderDescriptor(subfolder);
   SavedFile saved;
   const std::string name = ClaimName(subfolder, cleanName, saved.sidesteppedDump);
   saved.path = JoinRelative(subfolder, name);
-  ReplaceFileAt(folder, name, stream.Bytes(), path_ + "/" + saved.path);
+  ReplaceFileAt(folder, name, fill, path_ + "/" + saved.path);
   return saved;
 }
 
@@ -252,6 +270,10 @@ void ExtractionFolder::SetModificationTime(const std::string& relativePath,
 }
 
 SavedFile ExtractionFolder::SaveAs(const std::string& fileName, const MemoryStream& stream) {
+  return SaveAs(fileName, WholeStream(stream));
+}
+
+SavedFile ExtractionFolder::SaveAs(const std::string& fileName, const FileFiller& fill) {
   SavedFile saved{fileName};
   if (IsDump(folder_, fileName, path_ + "/" + fileName)) {
     // Replacing was agreed for a file, not for the dump being read: a free name instead.
@@ -261,6 +283,6 @@ SavedFile ExtractionFolder::SaveAs(const std::string& fileName, const MemoryStre
       saved.path = NumberedName(fileName, copy++);
     } while (IdentityAt(folder_, saved.path, path_ + "/" + saved.path).has_value());
   }
-  ReplaceFileAt(folder_, saved.path, stream.Bytes(), path_ + "/" + saved.path);
+  ReplaceFileAt(folder_, saved.path, fill, path_ + "/" + saved.path);
   return saved;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "FileIdentity.h"
+#include "FileReplacement.h"
 #include "MemoryStream.h"
 
 // The longest file name, in bytes, that the file systems we write to accept.
@@ -71,6 +72,7 @@ class ExtractionFolder {
   // in the chosen folder, replacing what stands there, unless that is the dump: then the file
   // takes the first numbered name that is free. Throws IoError.
   SavedFile SaveAs(const std::string& fileName, const MemoryStream& stream);
+  SavedFile SaveAs(const std::string& fileName, const FileFiller& fill);
 
   // Folders and files named by a volume's own directory (UTF-8 names), at any depth:
   // Opens a folder inside parent ("" is the chosen folder; any other must have been opened with
@@ -84,13 +86,17 @@ class ExtractionFolder {
   // Saves the whole stream as Save does, under the cleaned UTF-8 name.
   SavedFile SaveNamed(const std::string& folder, std::string_view utf8Name,
                       const MemoryStream& stream);
+  // Save and SaveNamed for a file written block by block by fill (see ReplaceFileAt), so an
+  // entry of any size is saved without being held in memory.
+  SavedFile Save(const std::string& subfolder, std::string_view entryName, const FileFiller& fill);
+  SavedFile SaveNamed(const std::string& folder, std::string_view utf8Name, const FileFiller& fill);
   // Sets the modification time of a file or folder this run wrote, given by the path Save,
   // SaveNamed or OpenNamedFolder returned; its folder must still be open. Never follows a link.
   void SetModificationTime(const std::string& relativePath, std::int64_t unixSeconds);
 
  private:
   SavedFile SaveClean(const std::string& subfolder, const std::string& cleanName,
-                      const MemoryStream& stream);
+                      const FileFiller& fill);
   int FolderDescriptor(const std::string& subfolder) const;
   bool IsDump(int folder, const std::string& name, const std::string& shownPath) const;
   std::string ClaimName(const std::string& subfolder, const std::string& cleanName,
