@@ -66,7 +66,10 @@ std::string TooLargeToViewMessage(std::int64_t size) {
       "ou \"Extrair Tudo...\".");
 }
 
-std::string OutOfMemoryMessage(std::int64_t size) {
+std::string OutOfMemoryMessage(std::optional<std::int64_t> size) {
+  if (!size) {
+    return Utf8ToWindows1252("Não há memória suficiente para concluir a operação.");
+  }
   return Utf8ToWindows1252("Não há memória suficiente para carregar o item, que tem " +
-                           std::to_string(size) + " bytes.");
+                           std::to_string(*size) + " bytes.");
 }

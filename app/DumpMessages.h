@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,9 @@ std::string CutShortMessage(const std::vector<std::string>& cutFiles);
 // Why an entry of `size` bytes is not shown in the hex view (Windows-1252).
 std::string TooLargeToViewMessage(std::int64_t size);
 
-// The error of a load that ran out of memory for an entry of `size` bytes (Windows-1252).
-std::string OutOfMemoryMessage(std::int64_t size);
+// The error of a load that ran out of memory for an entry of `size` bytes, or (no size) of any
+// other action (Windows-1252).
+std::string OutOfMemoryMessage(std::optional<std::int64_t> size = std::nullopt);
 
 // The note after a save whose file took another name because its own is the dump being read,
 // which was kept (Windows-1252); savedAs are the names taken (UTF-8). Empty when there are none.

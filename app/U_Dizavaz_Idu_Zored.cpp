@@ -300,7 +300,14 @@ void TForm1::ClearPreview() {
 }
 
 void TForm1::RunHandler(const std::function<void()>& handler) {
-  RunHandled(handler);
+  RunHandled([&handler] {
+    try {
+      handler();
+    } catch (const std::bad_alloc&) {
+      // Said in words, never as the library's "std::bad_alloc".
+      throw std::runtime_error(OutOfMemoryMessage());
+    }
+  });
 }
 
 std::string TForm1::LastFolder() const {

@@ -1,6 +1,7 @@
 #include "Md4fw.h"
 
 #include <algorithm>
+#include <new>
 #include <ostream>
 
 #include "IoError.h"
@@ -90,6 +91,11 @@ int RunMd4fw(const std::vector<std::string>& arguments, const CommandRegistratio
   } catch (const CLI::ParseError& error) {
     active.err << "md4fw: " << error.what() << "\nRun md4fw --help for more information.\n";
     return ExitUsage;
+  } catch (const std::bad_alloc&) {
+    // Said in words, never as the library's "std::bad_alloc".
+    active.out.flush();
+    active.err << "md4fw: not enough memory: the dump asks for more than this machine can give\n";
+    return ExitFailure;
   } catch (const std::exception& error) {
     active.out.flush();
     active.err << "md4fw: " << error.what() << '\n';
