@@ -143,3 +143,20 @@ std::string KeptDumpMessage(const std::vector<std::string>& savedAs) {
       "foi salvo como " +
       names + ".");
 }
+
+std::string TooLargeToViewMessage(std::int64_t size) {
+  return Utf8ToWindows1252(
+      "O item tem " + std::to_string(size) +
+      " bytes e é grande demais para ser carregado no editor hexadecimal (o limite é de " +
+      std::to_string(MaxViewedEntrySize) +
+      " bytes).\n\nEle ainda pode ser salvo com \"Extrarir Arquivo selecionado...\" "
+      "ou \"Extrair Tudo...\".");
+}
+
+std::string OutOfMemoryMessage(std::optional<std::int64_t> size) {
+  if (!size) {
+    return Utf8ToWindows1252("Não há memória suficiente para concluir a operação.");
+  }
+  return Utf8ToWindows1252("Não há memória suficiente para carregar o item, que tem " +
+                           std::to_string(*size) + " bytes.");
+}

@@ -25,6 +25,8 @@
 #include <climits>
 #include <exception>
 #include <filesystem>
+#include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -345,7 +347,14 @@ void TForm1::ClearPreview() {
 }
 
 void TForm1::RunHandler(const std::function<void()>& handler) {
-  RunHandled(handler);
+  RunHandled([&handler] {
+    try {
+      handler();
+    } catch (const std::bad_alloc&) {
+      // Said in words, never as the library's "std::bad_alloc".
+      throw std::runtime_error(OutOfMemoryMessage());
+    }
+  });
 }
 
 std::string TForm1::LastFolder() const {
@@ -516,8 +525,8 @@ const VolumePiece* TForm1::PieceOfRow(int row) const {
 
 std::string TForm1::PieceText(const VolumePiece& piece) const {
   const VolumeNode& node = volumeTree_.nodes[static_cast<std::size_t>(piece.node)];
-  return VolumePieceText(node.path, piece.piece, piece.pieces,
-                         node.directory ? std::nullopt : std::optional(node.size));
+  return VolumePieceText(PathOf(volumeTree_, static_cast<std::size_t>(piece.node)), piece.piece,
+                         piece.pieces, node.directory ? std::nullopt : std::optional(node.size));
 }
 
 // ---- Loading the chosen entry ----
@@ -539,8 +548,29 @@ void TForm1::ListBox1Click() {
       }
       SelectRow(chosen);
     }
+    if (const auto size = TooLargeToView(chosen)) {
+      ShowNoEntry();
+      ShowMessage(TooLargeToViewMessage(*size), MessageIcon::Warning);
+      return;
+    }
     LoadSelectedEntry(true);
   });
+}
+
+std::optional<std::int64_t> TForm1::TooLargeToView(int row) {
+  if (row < 0 || row >= static_cast<int>(Dump.Entries().size())) {
+    return std::nullopt;
+  }
+  const std::int64_t size = Dump.MeasureEntry(static_cast<std::size_t>(row)).promised;
+  return size > MaxViewedEntrySize ? std::optional(size) : std::nullopt;
+}
+
+void TForm1::ShowNoEntry() {
+  QorHex1->FStream()->Clear();
+  QorHex1->ForgetEdits();
+  QorHex1->ResetView();
+  ClearPreview();
+  loadedRow_ = -1;
 }
 
 void TForm1::SelectRow(int row) {
@@ -635,6 +665,12 @@ EntryLoad TForm1::LoadSelectedEntry(bool reportBadBitmap) {
   EntryLoad load;
   try {
     load = Dump.LoadEntry(SelectedRow(), stream, progress);
+  } catch (const std::bad_alloc&) {
+    readingProgress_.Reset();
+    ShowNoEntry();
+    // Said in words: which entry was too large for the memory there is.
+    throw std::runtime_error(
+        OutOfMemoryMessage(Dump.MeasureEntry(static_cast<std::size_t>(SelectedRow())).promised));
   } catch (...) {
     readingProgress_.Show();  // where the load stopped
     // The stream holds part of another entry: the changes kept for undo no longer fit it.
@@ -693,6 +729,20 @@ void TForm1::Btn_ExtractSelectedClick() {
     const std::string entryName = CleanEntryName(ExtractionEntryName(Dump.Entries()[row]));
     const auto path = AskSavePath(entryName);
     if (!path) {
+      return;
+    }
+    if (TooLargeToView(row)) {
+      // Never loaded into the hex view: streamed from the dump to the file instead, through the
+      // extraction folder, so the dump being read is never replaced.
+      const std::filesystem::path chosen(*path);
+      ExtractionFolder folder(chosen.has_parent_path() ? chosen.parent_path().string() : ".",
+                              Dump.DumpIdentity());
+      EntryExtent extent;
+      const SavedFile saved =
+          folder.SaveAs(chosen.filename().string(), [&](const BlockWriter& write) {
+            extent = Dump.WriteEntry(static_cast<std::size_t>(row), write);
+          });
+      ReportSingleSave(saved, chosen.filename().string(), extent);
       return;
     }
     const SavedFile saved = SaveStream(*path, *QorHex1->FStream());
@@ -795,17 +845,26 @@ void TForm1::Btn_ExtracttAllClick() {
     const auto& entries = Dump.Entries();
     extractProgress_.Start(static_cast<int>(entries.size()));
 
-    const EntryLoader loadEntry = [this](std::size_t index) -> LoadedEntry {
+    const EntryWriter writeEntry = [this](std::size_t index,
+                                          const BlockWriter& write) -> EntryExtent {
       {
         const QSignalBlocker blocker(ListBox1);
         ListBox1->setCurrentRow(static_cast<int>(index));
       }
       ListBox1->repaint();
+      if (TooLargeToView(static_cast<int>(index))) {
+        // Too large for the hex view: streamed from the dump to its file, not shown.
+        ShowNoEntry();
+        QorHex1->repaint();
+        Image1->repaint();
+        return Dump.WriteEntry(index, write);
+      }
       const EntryLoad load = LoadSelectedEntry(false);
       // The view and the preview show each entry as it is loaded, not only the last one.
       QorHex1->repaint();
       Image1->repaint();
-      return {*QorHex1->FStream(), load.extent};
+      write(QorHex1->FStream()->Bytes());
+      return load.extent;
     };
     const ExtractionProgress progress = [this](std::size_t saved, std::size_t) {
       if (saved > 0) {
@@ -815,7 +874,7 @@ void TForm1::Btn_ExtracttAllClick() {
     std::vector<ExtractedFile> written;
     try {
       written = ExtractAll(folder.empty() ? "." : folder, Dump.DumpIdentity(), entries, Dump.Kind(),
-                           Ckb_IgnoreDirStructure->isChecked(), loadEntry, progress);
+                           Ckb_IgnoreDirStructure->isChecked(), writeEntry, progress);
     } catch (...) {
       extractProgress_.Show();  // where the extraction stopped
       throw;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QWidget>
 
 #include <functional>
@@ -128,6 +130,11 @@ class TForm1 : public QWidget {
   void ClearPreview();
   void ShowPreview(bool reportBadBitmap);
   EntryLoad LoadSelectedEntry(bool reportBadBitmap);
+  // The size of the entry at row when it is too large for the hex view (see
+  // MaxViewedEntrySize); nothing for any other row.
+  std::optional<std::int64_t> TooLargeToView(int row);
+  // Empties the hex view and the preview, which then show no line of the list.
+  void ShowNoEntry();
   void ListBox1Pressed(int row);
   void ChooseSelectedLine();
   int SelectedRow() const;

@@ -91,7 +91,7 @@ std::string NameOf(const VolumeNode& node) {
 }  // namespace
 
 std::string VolumeNodePath(const VolumeTree& tree, int index) {
-  return tree.nodes[static_cast<std::size_t>(index)].path;
+  return PathOf(tree, static_cast<std::size_t>(index));
 }
 
 int VolumeNodeAt(const VolumeTree& tree, const std::string& path) {
@@ -139,7 +139,7 @@ std::map<int, std::string> VolumeNodeWarnings(const VolumeTree& tree) {
   }
   std::map<int, std::string> warnings;
   for (const VolumeProblem& problem : tree.problems) {
-    const auto node = indexByPath.find(problem.path);
+    const auto node = indexByPath.find(PathOf(tree, problem));
     if (node == indexByPath.end()) {
       continue;
     }
@@ -260,7 +260,7 @@ std::string VolumeProblemsMessage(const VolumeTree& tree) {
                                       " problemas no volume:";
   text += "\n";
   for (std::size_t i = 0; i < count && i < kProblemsShown; ++i) {
-    text += "\n" + tree.problems[i].path + ": " + ProblemText(tree.problems[i]);
+    text += "\n" + PathOf(tree, tree.problems[i]) + ": " + ProblemText(tree.problems[i]);
   }
   if (count > kProblemsShown) {
     text += "\n... e mais " + Number(static_cast<std::int64_t>(count - kProblemsShown)) + ".";

@@ -332,7 +332,8 @@ void TForm1::ExtractVolumeFolders() {
     const auto problem = std::find_if(
         volumeTree_->problems.begin(), volumeTree_->problems.end(), [&](const VolumeProblem& p) {
           return p.kind == VolumeProblemKind::FileBeyondDump &&
-                 p.path == VolumeNodePath(*volumeTree_, static_cast<int>(file.index));
+                 PathOf(*volumeTree_, p) ==
+                     VolumeNodePath(*volumeTree_, static_cast<int>(file.index));
         });
     if (!file.extent.Complete() && problem != volumeTree_->problems.end()) {
       cutByDumpEnd.push_back(file.path);

@@ -52,6 +52,11 @@ std::vector<std::size_t> ChosenIndexes(const ExtractOptions& options, const Dump
 // What an entry's warning says is missing.
 std::string MissingText(const ExtractedFile& file, DumpKind kind) {
   const EntryExtent& extent = file.extent;
+  if (extent.dumpShrank) {
+    return "the dump ended while it was read, shorter than when it was opened (" +
+           std::to_string(extent.available) + " of " + std::to_string(extent.promised) +
+           " bytes were there)";
+  }
   if (extent.promiseOpen && kind == DumpKind::DirectoryTable) {
     return "the dump ends inside its directory record (" + std::to_string(extent.available) +
            " bytes of it are there)";
@@ -77,7 +82,8 @@ void NoteVolumePieces(const std::vector<ExtractedFile>& written, const DumpImage
     const DumpEntry& entry = image.Entries()[file.index];
     console.err << "md4fw: note: entry " << entry.position << " \""
                 << ShownText(entry.name, console.errIsTerminal) << "\" is piece " << piece.piece
-                << " of " << piece.pieces << " of " << PrintableText(node.path);
+                << " of " << piece.pieces << " of "
+                << PrintableText(PathOf(tree, static_cast<std::size_t>(piece.node)));
     if (!node.directory) {
       console.err << " (" << node.size << " bytes)";
     }
@@ -119,19 +125,15 @@ void Extract(const ExtractOptions& options) {
   const std::vector<std::size_t> indexes = ChosenIndexes(options, image);
   CreateOutputFolder(options.folder);
 
-  MemoryStream stream;
-  const EntryLoader loadEntry = [&](std::size_t index) -> LoadedEntry {
-    const EntryLoad load = image.LoadEntry(static_cast<int>(index), stream);
-    if (!load.loaded) {
-      throw CommandError("entry " + std::to_string(index + 1) + " could not be loaded");
-    }
-    return {stream, load.extent};
+  // Each entry streams to its file: memory stays bounded whatever the entry's size.
+  const EntryWriter writeEntry = [&image](std::size_t index, const BlockWriter& write) {
+    return image.WriteEntry(index, write);
   };
   std::vector<ExtractedFile> written;
   {
     ProgressLine progress(options.quiet);
     written = ExtractEntries(options.folder, image.DumpIdentity(), image.Entries(), indexes,
-                             image.Kind(), options.flat, loadEntry, progress.Files());
+                             image.Kind(), options.flat, writeEntry, progress.Files());
   }
   Console& console = CurrentConsole();
   NoteKeptDump(written, options.folder, [&](const ExtractedFile& file) {

@@ -15,9 +15,12 @@ void ExtractVolumeTreeCommand(const std::string& dump, const std::string& folder
 
   PagedVolumeBytes volume = image.Volume();
   VolumeExtraction written;
-  {
+  try {
     ProgressLine progress(quiet);
     written = ExtractVolumeTree(folder, tree, volume, progress.Files(), image.DumpIdentity());
+  } catch (const TooMuchToWrite&) {
+    WarnVolumeProblems(tree);  // the shared clusters that made the files add up so
+    throw;
   }
   NoteKeptDump(written.files, folder, [&tree](const ExtractedFile& file) {
     return std::string("\"").append(PrintableText(tree.nodes[file.index].name)).append("\"");
@@ -29,5 +32,5 @@ void ExtractVolumeTreeCommand(const std::string& dump, const std::string& folder
   PrintSummary(quiet, FilesText(written.files) + " in " + std::to_string(folders) +
                           (folders == 1 ? " folder" : " folders") + " extracted into " + folder);
   CurrentConsole().out.flush();
-  WarnVolumeProblems(tree);
+  WarnVolumeProblems(tree, written.problems);
 }

@@ -40,7 +40,7 @@ void AddVolumePiece(nlohmann::ordered_json& record, const VolumeTree& tree,
     return;
   }
   const VolumeNode& node = tree.nodes[static_cast<std::size_t>(piece.node)];
-  record["volumePath"] = node.path;
+  record["volumePath"] = PathOf(tree, static_cast<std::size_t>(piece.node));
   record["piece"] = piece.piece;
   record["pieces"] = piece.pieces;
   if (!node.directory) {

@@ -1,6 +1,7 @@
 #include "Md4fw.h"
 
 #include <algorithm>
+#include <new>
 #include <ostream>
 
 #include "IoError.h"
@@ -107,6 +108,11 @@ int RunMd4fw(const std::vector<std::string>& arguments, const CommandRegistratio
     active.out.flush();
     active.err << "md4fw: warning: " << warning.what() << '\n';
     return ExitCutShort;
+  } catch (const std::bad_alloc&) {
+    // Said in words, never as the library's "std::bad_alloc".
+    active.out.flush();
+    active.err << "md4fw: not enough memory: the dump asks for more than this machine can give\n";
+    return ExitFailure;
   } catch (const std::exception& error) {
     active.out.flush();
     active.err << "md4fw: " << error.what() << '\n';

@@ -24,7 +24,16 @@ std::string TerminalJson(std::string_view json) {
     const bool c1 = byte == 0xC2 && i + 1 < json.size() &&
                     static_cast<unsigned char>(json[i + 1]) >= 0x80 &&
                     static_cast<unsigned char>(json[i + 1]) < 0xA0;
-    if (byte == 0x7F) {
+    const bool bidi = byte == 0xE2 && i + 2 < json.size() &&
+                      ((json[i + 1] == '\x80' && json[i + 2] >= '\xAA' && json[i + 2] <= '\xAE') ||
+                       (json[i + 1] == '\x81' && json[i + 2] >= '\xA6' && json[i + 2] <= '\xA9'));
+    if (bidi) {
+      // U+2000 + (second byte's low bits << 6) + third byte's low bits
+      const unsigned unit = 0x2000 + ((static_cast<unsigned char>(json[i + 1]) & 0x3F) << 6) +
+                            (static_cast<unsigned char>(json[i + 2]) & 0x3F);
+      safe += "\\u" + HexText(unit, 4);
+      i += 2;
+    } else if (byte == 0x7F) {
       safe += "\\u007F";
     } else if (c1) {
       safe += "\\u00" + HexText(static_cast<unsigned char>(json[++i]), 2);

@@ -10,6 +10,8 @@
 std::string ShownText(std::string_view windows1252, bool terminal);
 
 // JSON text for a terminal: DEL and the C1 controls, which JSON may carry as they are, written
-// as \u escapes instead (the same strings to any JSON reader). The control characters below
-// 0x20 are escaped by every JSON writer already.
+// as \u escapes instead (the same strings to any JSON reader), and so are the bidirectional
+// embedding, override and isolate controls (U+202A to U+202E, U+2066 to U+2069), which would show
+// the text around them reordered. The control characters below 0x20 are escaped by every JSON
+// writer already.
 std::string TerminalJson(std::string_view json);

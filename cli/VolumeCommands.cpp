@@ -65,7 +65,7 @@ std::string Bytes(std::int64_t readable, std::int64_t size) {
   return " (" + std::to_string(readable) + " of " + std::to_string(size) + " bytes)";
 }
 
-std::string ProblemText(const VolumeProblem& p) {
+std::string ProblemText(const VolumeTree& tree, const VolumeProblem& p) {
   const std::string cluster = std::to_string(p.value);
   switch (p.kind) {
     case VolumeProblemKind::FolderChainBroken:
@@ -98,16 +98,43 @@ std::string ProblemText(const VolumeProblem& p) {
              Bytes(p.readable, p.size);
     case VolumeProblemKind::FileBeyondDump:
       return "cut short by the end of the dump" + Bytes(p.readable, p.size);
+    case VolumeProblemKind::FileCutByDump:
+      return "cut short: the dump ended while it was read, shorter than when it was opened" +
+             Bytes(p.readable, p.size);
+    case VolumeProblemKind::FileCrossLinked:
+      if (p.other >= 0) {
+        return "shares clusters with " +
+               PrintableText(PathOf(tree, static_cast<std::size_t>(p.other))) +
+               " (its chain starts at the same cluster)";
+      }
+      return "shares clusters with an earlier file or folder: its chain runs into cluster " +
+             cluster;
   }
   return "";
 }
 
-bool IsControl(std::string_view text, std::size_t at) {
+// The UTF-8 bytes of the bidirectional embedding, override and isolate controls: E2 80 AA to
+// E2 80 AE (U+202A to U+202E) and E2 81 A6 to E2 81 A9 (U+2066 to U+2069).
+bool IsBidiControl(std::string_view text, std::size_t at) {
+  if (at + 2 >= text.size() || static_cast<unsigned char>(text[at]) != 0xE2) {
+    return false;
+  }
+  const auto second = static_cast<unsigned char>(text[at + 1]);
+  const auto third = static_cast<unsigned char>(text[at + 2]);
+  return (second == 0x80 && third >= 0xAA && third <= 0xAE) ||
+         (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
+// How many bytes of text at `at` make a character shown as '?'; 0 for any other.
+std::size_t ControlLength(std::string_view text, std::size_t at) {
   const auto byte = static_cast<unsigned char>(text[at]);
   const bool c1 = byte == 0xC2 && at + 1 < text.size() &&
                   static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
                   static_cast<unsigned char>(text[at + 1]) < 0xA0;
-  return byte < 0x20 || byte == 0x7F || c1;
+  if (byte < 0x20 || byte == 0x7F) {
+    return 1;
+  }
+  return c1 ? 2 : IsBidiControl(text, at) ? 3 : 0;
 }
 
 }  // namespace
@@ -115,8 +142,8 @@ bool IsControl(std::string_view text, std::size_t at) {
 std::string PrintableText(std::string_view utf8) {
   std::string text;
   for (std::size_t i = 0; i < utf8.size(); ++i) {
-    if (IsControl(utf8, i)) {
-      i += static_cast<unsigned char>(utf8[i]) == 0xC2 ? 1 : 0;
+    if (const std::size_t length = ControlLength(utf8, i); length > 0) {
+      i += length - 1;
       text += '?';
     } else {
       text += utf8[i];
@@ -143,16 +170,18 @@ VolumeTree ReadVolumeTreeOrFail(const DumpImage& image, const std::string& path,
   return tree;
 }
 
-void WarnVolumeProblems(const VolumeTree& tree) {
-  if (tree.problems.empty()) {
+void WarnVolumeProblems(const VolumeTree& tree, std::span<const VolumeProblem> more) {
+  const std::size_t count = tree.problems.size() + more.size();
+  if (count == 0) {
     return;
   }
   Console& console = CurrentConsole();
-  for (const VolumeProblem& problem : tree.problems) {
-    console.err << "md4fw: warning: " << PrintableText(problem.path) << ": " << ProblemText(problem)
-                << '\n';
+  for (const auto& problems : {std::span<const VolumeProblem>(tree.problems), more}) {
+    for (const VolumeProblem& problem : problems) {
+      console.err << "md4fw: warning: " << PrintableText(PathOf(tree, problem)) << ": "
+                  << ProblemText(tree, problem) << '\n';
+    }
   }
-  const std::size_t count = tree.problems.size();
   console.err << "md4fw: " << count << (count == 1 ? " problem" : " problems")
               << " found in the volume\n";
   console.cutShort = true;

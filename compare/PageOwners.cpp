@@ -108,7 +108,7 @@ void PageOwners::AddVolumeFiles(const StoredFiles& files, std::int64_t volumeSta
     const ClusterChain chain = FollowChain(bytes, volume, node.firstCluster, limit);
     for (const std::uint32_t cluster : chain.clusters) {
       const std::int64_t start = volumeStart + volume.ClusterOffset(cluster);
-      Add(start, start + volume.clusterSize, node.path);
+      Add(start, start + volume.clusterSize, PathOf(tree, NodeIndex(tree, node)));
     }
   }
   Add(volumeStart + volume.volumeSize, kFarEnd, "after the volume");

@@ -107,7 +107,8 @@ StoredFiles::StoredFiles(DumpImage& image, VolumeTree tree)
       continue;
     }
     const auto [folder, name] = CleanVolumePath(*tree_, node);
-    files_.push_back({node.path, node.path, names.Claim(folder, name), i});
+    const std::string path = PathOf(*tree_, i);
+    files_.push_back({path, path, names.Claim(folder, name), i});
   }
 }
 

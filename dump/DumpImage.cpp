@@ -74,6 +74,12 @@ EntryLoad DumpImage::LoadDirectoryEntry(int selectedIndex, MemoryStream& stream)
                               stream);
 }
 
+EntryExtent DumpImage::WriteEntry(std::size_t index, const BlockWriter& write) {
+  const DumpEntry& entry = entries_.at(index);
+  return IsDirectoryTable() ? ::WriteDirectoryEntry(reader_, geometry_, entry, write)
+                            : ::WriteChainEntry(reader_, geometry_, bootSector_, entry, write);
+}
+
 EntryExtent DumpImage::MeasureEntry(std::size_t index) {
   const DumpEntry& entry = entries_.at(index);
   return IsDirectoryTable() ? MeasureDirectoryEntry(geometry_, entry, reader_.Size())

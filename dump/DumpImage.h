@@ -54,6 +54,11 @@ class DumpImage {
   // (empty list, no selection, index beyond the last line) leave stream untouched.
   EntryLoad LoadDirectoryEntry(int selectedIndex, MemoryStream& stream);
 
+  // Writes the entry at zero-based index (inside the list) block by block, the bytes its load
+  // would put into a stream, through a buffer of at most StreamedBlockSize bytes. Returns its
+  // extent.
+  EntryExtent WriteEntry(std::size_t index, const BlockWriter& write);
+
   // How much of the entry at zero-based index (inside the list) the dump holds, as its load
   // would find it, without loading it.
   EntryExtent MeasureEntry(std::size_t index);

@@ -7,16 +7,26 @@ VolumeTree ReadDumpVolumeTree(const DumpImage& image, const VolumeTreeOptions& o
   return ReadVolumeTree(bytes, image.Boot(), options);
 }
 
-VolumeListJoin JoinVolumeTree(const VolumeTree& tree, std::span<const DumpEntry> entries) {
+bool ListSharesClusters(const FatVolume& volume, const PageGeometry& geometry) {
+  return volume.clusterSize == ClusterSize && volume.ClusterOffset(0) == geometry.DataAreaStart;
+}
+
+VolumeListJoin JoinVolumeTree(const VolumeTree& tree, std::span<const DumpEntry> entries,
+                              const PageGeometry& geometry) {
+  VolumeListJoin join;
+  join.joined = ListSharesClusters(tree.volume, geometry);
+  join.positions.resize(tree.nodes.size());
+  if (!join.joined) {
+    return join;
+  }
   std::multimap<std::uint32_t, int> positionsByCluster;
   for (const DumpEntry& entry : entries) {
     positionsByCluster.emplace(entry.firstCluster, entry.position);
   }
-  VolumeListJoin join;
   std::set<int> pointedAt;
   for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
     const VolumeNode& node = tree.nodes[i];
-    std::vector<int>& positions = join.positions.emplace_back();
+    std::vector<int>& positions = join.positions[i];
     if (node.firstCluster == 0) {
       continue;  // a file without clusters
     }
@@ -37,12 +47,17 @@ VolumeListJoin JoinVolumeTree(const VolumeTree& tree, std::span<const DumpEntry>
   return join;
 }
 
-std::map<std::uint32_t, std::string> VolumePathsByCluster(const VolumeTree& tree) {
-  std::map<std::uint32_t, std::string> paths;
-  for (const VolumeNode& node : tree.nodes) {
+std::map<std::uint32_t, int> VolumeNodesByCluster(const VolumeTree& tree,
+                                                  const PageGeometry& geometry) {
+  std::map<std::uint32_t, int> nodes;
+  if (!ListSharesClusters(tree.volume, geometry)) {
+    return nodes;
+  }
+  for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+    const VolumeNode& node = tree.nodes[i];
     if (node.firstCluster != 0 && !node.deleted) {
-      paths.emplace(node.firstCluster, node.path);
+      nodes.emplace(node.firstCluster, static_cast<int>(i));
     }
   }
-  return paths;
+  return nodes;
 }

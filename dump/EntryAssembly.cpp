@@ -27,14 +27,6 @@ bool Contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
 }
 
-// Appends the first count bytes of the read buffer to stream, at its end and not at its
-// position: the hex view's paints move the position, and one may run during a load.
-void AppendFromBuffer(const DumpReader& reader, std::int64_t count, MemoryStream& stream) {
-  if (count > 0) {
-    stream.WriteAt(stream.Size(), reader.ReadBuffer().first(static_cast<std::size_t>(count)));
-  }
-}
-
 // How many clusters of the chain are read: every one up to the first that starts beyond the end
 // of the dump.
 std::size_t LoadedClusterCount(const std::vector<std::uint32_t>& clusters,
@@ -49,24 +41,21 @@ std::size_t LoadedClusterCount(const std::vector<std::uint32_t>& clusters,
   return count;
 }
 
-// Sizes the stream once and writes each cluster at its own place in it, never at the stream's
-// position (a paint of the hex view may move it during the load). Clusters that follow one
+// Fills out with the clusters, 1024 bytes each, each at its own place. Clusters that follow one
 // another in the dump are read in one go; a cluster repeated right after itself (a free run of
-// the table reads as cluster 0 again and again) is copied from the copy before it.
-void AssembleClusters(DumpReader& reader, const PageGeometry& geometry,
-                      const std::vector<std::uint32_t>& clusters, MemoryStream& stream,
-                      const LoadProgress& progress) {
-  const std::size_t count = LoadedClusterCount(clusters, geometry, reader.Size());
+// the table reads as cluster 0 again and again) is copied from the copy before it. A read that
+// gives fewer bytes than a dump of dumpSize bytes holds there means the dump shrank since it was
+// opened: that is its end, and filling stops. Returns the bytes filled up to there (out.size()
+// when the dump held what it promised).
+std::size_t FillClusters(DumpReader& reader, const PageGeometry& geometry,
+                         std::span<const std::uint32_t> clusters, std::span<std::uint8_t> out,
+                         std::int64_t dumpSize, const LoadProgress& progress) {
   constexpr auto clusterBytes = static_cast<std::size_t>(ClusterSize);
-  stream.Clear();
-  stream.SetSizeToOverwrite(
-      static_cast<std::int64_t>(count * clusterBytes));  // each byte is set below
-  const std::span<std::uint8_t> bytes = stream.WritableBytes();
   std::size_t i = 0;
-  while (i < count) {
+  while (i < clusters.size()) {
     const std::size_t at = i * clusterBytes;
     if (i > 0 && clusters[i] == clusters[i - 1]) {
-      std::memcpy(bytes.data() + at, bytes.data() + at - clusterBytes, clusterBytes);
+      std::memcpy(out.data() + at, out.data() + at - clusterBytes, clusterBytes);
       ++i;
       Notify(progress.step);
       continue;
@@ -74,16 +63,47 @@ void AssembleClusters(DumpReader& reader, const PageGeometry& geometry,
     const std::int64_t position = geometry.ClusterFileOffset(clusters[i]);
     std::int64_t next = geometry.DataPositionAfter(position, ClusterSize);
     std::size_t end = i + 1;
-    while (end < count &&
+    while (end < clusters.size() &&
            geometry.DataPosition(geometry.ClusterFileOffset(clusters[end])) == next) {
       next = geometry.DataPositionAfter(next, ClusterSize);
       ++end;
     }
-    reader.ReadDataAt(geometry, position, bytes.subspan(at, (end - i) * clusterBytes));
+    const std::span<std::uint8_t> run = out.subspan(at, (end - i) * clusterBytes);
+    const std::size_t delivered = reader.ReadDataAt(geometry, position, run);
+    const auto promised = static_cast<std::size_t>(geometry.DataBytesBefore(
+        geometry.DataPosition(position), static_cast<std::int64_t>(run.size()), dumpSize));
+    if (delivered < promised) {
+      return at + delivered;
+    }
     for (; i < end; ++i) {
       Notify(progress.step);
     }
   }
+  return out.size();
+}
+
+// Sizes the stream once and fills it in place, never at the stream's position (a paint of the
+// hex view may move it during the load). Returns the bytes filled (see FillClusters); the stream
+// ends there.
+std::size_t AssembleClusters(DumpReader& reader, const PageGeometry& geometry,
+                             const std::vector<std::uint32_t>& clusters, MemoryStream& stream,
+                             const LoadProgress& progress) {
+  const std::int64_t dumpSize = reader.Size();
+  const std::size_t count = LoadedClusterCount(clusters, geometry, dumpSize);
+  stream.Clear();
+  stream.SetSizeToOverwrite(static_cast<std::int64_t>(count) *
+                            ClusterSize);  // each byte is set below
+  const std::size_t filled = FillClusters(reader, geometry, std::span(clusters).first(count),
+                                          stream.WritableBytes(), dumpSize, progress);
+  stream.SetSize(static_cast<std::int64_t>(filled));
+  return filled;
+}
+
+// The extent of an entry whose reads stopped short at the `delivered`th byte: the dump shrank.
+EntryExtent ShrunkTo(EntryExtent extent, std::int64_t delivered) {
+  extent.available = std::min(extent.available, delivered);
+  extent.dumpShrank = true;
+  return extent;
 }
 
 // What the assembly of chain delivers from a dump of dumpSize bytes: every cluster up to the
@@ -160,25 +180,78 @@ EntryLoad LoadChainEntry(DumpReader& reader, const PageGeometry& geometry,
   if (progress.start) {
     progress.start(chain.clusters.size());
   }
-  AssembleClusters(reader, geometry, chain.clusters, stream, progress);
+  const std::size_t filled = AssembleClusters(reader, geometry, chain.clusters, stream, progress);
   Notify(progress.finish);
 
+  EntryExtent extent = ChainExtent(chain, geometry, dumpSize);
+  if (filled < LoadedClusterCount(chain.clusters, geometry, dumpSize) *
+                   static_cast<std::size_t>(ClusterSize)) {
+    extent = ShrunkTo(extent, static_cast<std::int64_t>(filled));
+  }
   ApplyCorrection(entry.name, stream);
   stream.Seek(0);
-  return {true, ShouldPreview(entry), LoadRefusal::None, ChainExtent(chain, geometry, dumpSize)};
+  return {true, ShouldPreview(entry), LoadRefusal::None, extent};
 }
 
-EntryLoad LoadDirectoryEntry(DumpReader& reader, const PageGeometry& geometry,
-                             const DumpEntry& entry, MemoryStream& stream) {
+EntryExtent WriteChainEntry(DumpReader& reader, const PageGeometry& geometry,
+                            const BootSector& bootSector, const DumpEntry& entry,
+                            const BlockWriter& write) {
+  const std::int64_t dumpSize = reader.Size();
+  const ClusterList chain = CollectClusters(reader, geometry, bootSector, entry.firstCluster);
+  const std::size_t count = LoadedClusterCount(chain.clusters, geometry, dumpSize);
+  constexpr std::size_t clustersPerBlock =
+      StreamedBlockSize / static_cast<std::size_t>(ClusterSize);
+  std::vector<std::uint8_t> block(std::min(count, clustersPerBlock) *
+                                  static_cast<std::size_t>(ClusterSize));
+  const bool corrected = entry.name == CorrectedFileName;
+  std::int64_t written = 0;
+  EntryExtent extent = ChainExtent(chain, geometry, dumpSize);
+  for (std::size_t i = 0; i < count; i += clustersPerBlock) {
+    const std::span<const std::uint32_t> clusters =
+        std::span(chain.clusters).subspan(i, std::min(clustersPerBlock, count - i));
+    const std::span<std::uint8_t> out =
+        std::span(block).first(clusters.size() * static_cast<std::size_t>(ClusterSize));
+    const std::size_t filled = FillClusters(reader, geometry, clusters, out, dumpSize, {});
+    if (corrected && CorrectionOffset >= written &&
+        CorrectionOffset < written + static_cast<std::int64_t>(filled)) {
+      out[static_cast<std::size_t>(CorrectionOffset - written)] = CorrectionValue;
+    }
+    write(out.first(filled));
+    written += static_cast<std::int64_t>(filled);
+    if (filled < out.size()) {
+      extent = ShrunkTo(extent, written);
+      break;
+    }
+  }
+  if (corrected && written <= CorrectionOffset) {
+    // As the load does: a shorter entry grows with zeros up to the corrected byte.
+    const std::vector<std::uint8_t> gap(static_cast<std::size_t>(CorrectionOffset - written), 0);
+    write(gap);
+    write(std::span(&CorrectionValue, 1));
+  }
+  return extent;
+}
+
+namespace {
+
+// Reads a directory-table entry with counted reads, size data bytes from its offset, and hands
+// them to write piece by piece (at most a page each). The pieces end where the dump ends, or
+// where a read gave fewer bytes than the dump's size promised. Returns the bytes handed over and
+// whether the dump shrank.
+std::pair<std::int64_t, bool> ReadDirectoryPieces(DumpReader& reader, const PageGeometry& geometry,
+                                                  const DumpEntry& entry,
+                                                  const BlockWriter& write) {
   const std::int64_t offset = entry.fileOffset;
   const std::int64_t size = entry.size;
+  const std::int64_t dumpSize = reader.Size();
   reader.Seek(offset);
 
   const std::int64_t r = offset % geometry.PageSize;
   const std::int64_t pages = (r + size) / geometry.PageDataSize;
   std::int64_t i = 0;
   std::int64_t copied = 0;
-  stream.Clear();
+  std::int64_t handed = 0;
+  std::int64_t position = offset;
   while (copied < size) {
     std::int64_t ask = 0;
     std::int64_t keep = 0;
@@ -195,15 +268,54 @@ EntryLoad LoadDirectoryEntry(DumpReader& reader, const PageGeometry& geometry,
     ++i;
     const auto delivered =
         static_cast<std::int64_t>(reader.ReadIntoBuffer(static_cast<std::size_t>(ask)));
-    AppendFromBuffer(reader, std::min(keep, delivered), stream);
+    const std::int64_t kept = std::min(keep, delivered);
+    if (kept > 0) {
+      write(reader.ReadBuffer().first(static_cast<std::size_t>(kept)));
+      handed += kept;
+    }
     copied += std::max<std::int64_t>(keep, 0);
     if (delivered < ask) {
-      break;  // the dump ends inside the entry: the stream ends with it
+      // the dump ends inside the entry: the pieces end with it
+      return {handed, delivered < std::clamp<std::int64_t>(dumpSize - position, 0, ask)};
     }
+    position += ask;
   }
+  return {handed, false};
+}
+
+}  // namespace
+
+EntryLoad LoadDirectoryEntry(DumpReader& reader, const PageGeometry& geometry,
+                             const DumpEntry& entry, MemoryStream& stream) {
+  stream.Clear();
+  // Appended at the stream's end and not at its position: the hex view's paints move the
+  // position, and one may run during a load.
+  const auto [handed, shrank] = ReadDirectoryPieces(
+      reader, geometry, entry,
+      [&stream](std::span<const std::uint8_t> piece) { stream.WriteAt(stream.Size(), piece); });
   stream.Seek(0);
+  const EntryExtent extent = MeasureDirectoryEntry(geometry, entry, reader.Size());
   return {true, ShouldPreview(entry), LoadRefusal::None,
-          MeasureDirectoryEntry(geometry, entry, reader.Size())};
+          shrank ? ShrunkTo(extent, handed) : extent};
+}
+
+EntryExtent WriteDirectoryEntry(DumpReader& reader, const PageGeometry& geometry,
+                                const DumpEntry& entry, const BlockWriter& write) {
+  // The pieces are at most a page: they are gathered into blocks, so a large entry costs few
+  // writes.
+  std::vector<std::uint8_t> block;
+  block.reserve(StreamedBlockSize);
+  const auto [handed, shrank] =
+      ReadDirectoryPieces(reader, geometry, entry, [&](std::span<const std::uint8_t> piece) {
+        if (block.size() + piece.size() > StreamedBlockSize) {
+          write(block);
+          block.clear();
+        }
+        block.insert(block.end(), piece.begin(), piece.end());
+      });
+  write(block);
+  const EntryExtent extent = MeasureDirectoryEntry(geometry, entry, reader.Size());
+  return shrank ? ShrunkTo(extent, handed) : extent;
 }
 
 EntryExtent MeasureChainEntry(DumpReader& reader, const PageGeometry& geometry,

@@ -9,6 +9,7 @@
 #include "BootSector.h"
 #include "DumpEntry.h"
 #include "DumpReader.h"
+#include "FileReplacement.h"
 #include "MemoryStream.h"
 #include "PageGeometry.h"
 
@@ -47,8 +48,11 @@ struct EntryExtent {
   // The record or the allocation chain itself runs past what the dump holds (or past anything a
   // dump of its size could hold), so promised is only a lower bound.
   bool promiseOpen = false;
+  // A read gave fewer bytes than the dump's size promised: the dump shrank after it was opened,
+  // and the entry ends where the dump ended (available).
+  bool dumpShrank = false;
 
-  bool Complete() const { return !promiseOpen && available == promised; }
+  bool Complete() const { return !promiseOpen && !dumpShrank && available == promised; }
 };
 
 // What a load did.
@@ -76,17 +80,29 @@ ClusterList CollectClusters(DumpReader& reader, const PageGeometry& geometry,
 
 // Assembles an allocation-table entry into stream (emptied first): every cluster of its list,
 // 1024 bytes each, spare bytes dropped; a cluster that starts beyond the end of the dump ends
-// the assembly; bytes of a cluster the dump does not hold are zero. Applies the correction of
-// CorrectedFileName and leaves the stream at position 0. The dump must be open.
+// the assembly; bytes of a cluster the dump does not hold are zero. A read that gives fewer
+// bytes than the dump's size at opening promised (the dump shrank) ends the stream there. Applies
+// the correction of CorrectedFileName and leaves the stream at position 0. The dump must be open.
 EntryLoad LoadChainEntry(DumpReader& reader, const PageGeometry& geometry,
                          const BootSector& bootSector, const DumpEntry& entry, MemoryStream& stream,
                          const LoadProgress& progress = {});
 
 // Assembles a directory-table entry into stream (emptied first): size data bytes from its
 // offset, spare bytes dropped. The stream ends where the dump ends when the entry's stretch
-// runs past it. Leaves the stream at position 0. The dump must be open.
+// runs past it, or where a read gave fewer bytes than the dump's size promised. Leaves the stream
+// at position 0. The dump must be open.
 EntryLoad LoadDirectoryEntry(DumpReader& reader, const PageGeometry& geometry,
                              const DumpEntry& entry, MemoryStream& stream);
+
+// The same assemblies written block by block, as extraction streams them to a file: a buffer of
+// at most StreamedBlockSize bytes, whatever the entry's size. The bytes are those the loads
+// put into the stream. Returns the entry's extent.
+inline constexpr std::size_t StreamedBlockSize = 1 << 20;
+EntryExtent WriteChainEntry(DumpReader& reader, const PageGeometry& geometry,
+                            const BootSector& bootSector, const DumpEntry& entry,
+                            const BlockWriter& write);
+EntryExtent WriteDirectoryEntry(DumpReader& reader, const PageGeometry& geometry,
+                                const DumpEntry& entry, const BlockWriter& write);
 
 // What a load of the entry would find, without assembling it: the allocation-table entry's
 // cluster list is collected (the dump must be open), the directory-table entry's stretch is

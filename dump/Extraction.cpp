@@ -34,7 +34,7 @@ std::vector<ExtractedFile> ExtractEntries(const std::string& folder,
                                           std::optional<FileIdentity> dump,
                                           std::span<const DumpEntry> entries,
                                           std::span<const std::size_t> indexes, DumpKind kind,
-                                          bool ignoreStructure, const EntryLoader& loadEntry,
+                                          bool ignoreStructure, const EntryWriter& writeEntry,
                                           const ExtractionProgress& progress) {
   for (const std::size_t index : indexes) {
     if (index >= entries.size()) {
@@ -54,10 +54,16 @@ std::vector<ExtractedFile> ExtractEntries(const std::string& folder,
       subfolder.clear();
     }
     const std::string name = ExtractionEntryName(entry);
-    const LoadedEntry loaded = loadEntry(index);
-    const SavedFile saved = target.Save(subfolder, name, loaded.stream);
-    written.push_back({index, saved.path, saved.refusedError == 0 ? loaded.stream.Size() : 0,
-                       loaded.extent, saved.sidesteppedDump, saved.refusedError});
+    EntryExtent extent;
+    std::int64_t size = 0;
+    const SavedFile saved = target.Save(subfolder, name, [&](const BlockWriter& write) {
+      extent = writeEntry(index, [&](std::span<const std::uint8_t> block) {
+        write(block);
+        size += static_cast<std::int64_t>(block.size());
+      });
+    });
+    written.push_back({index, saved.path, saved.refusedError == 0 ? size : 0, extent,
+                       saved.sidesteppedDump, saved.refusedError});
     if (progress) {
       progress(written.size(), total);
     }
@@ -65,11 +71,47 @@ std::vector<ExtractedFile> ExtractEntries(const std::string& folder,
   return written;
 }
 
+namespace {
+
+// A loader as a writer: the loaded stream is written whole.
+EntryWriter WriterOf(const EntryLoader& loadEntry) {
+  return [&loadEntry](std::size_t index, const BlockWriter& write) {
+    const LoadedEntry loaded = loadEntry(index);
+    write(loaded.stream.Bytes());
+    return loaded.extent;
+  };
+}
+
+std::vector<std::size_t> EveryIndex(std::size_t count) {
+  std::vector<std::size_t> indexes(count);
+  std::iota(indexes.begin(), indexes.end(), std::size_t{0});
+  return indexes;
+}
+
+}  // namespace
+
+std::vector<ExtractedFile> ExtractEntries(const std::string& folder,
+                                          std::optional<FileIdentity> dump,
+                                          std::span<const DumpEntry> entries,
+                                          std::span<const std::size_t> indexes, DumpKind kind,
+                                          bool ignoreStructure, const EntryLoader& loadEntry,
+                                          const ExtractionProgress& progress) {
+  return ExtractEntries(folder, dump, entries, indexes, kind, ignoreStructure, WriterOf(loadEntry),
+                        progress);
+}
+
 std::vector<ExtractedFile> ExtractAll(const std::string& folder, std::optional<FileIdentity> dump,
                                       std::span<const DumpEntry> entries, DumpKind kind,
                                       bool ignoreStructure, const EntryLoader& loadEntry,
                                       const ExtractionProgress& progress) {
-  std::vector<std::size_t> indexes(entries.size());
-  std::iota(indexes.begin(), indexes.end(), std::size_t{0});
-  return ExtractEntries(folder, dump, entries, indexes, kind, ignoreStructure, loadEntry, progress);
+  return ExtractEntries(folder, dump, entries, EveryIndex(entries.size()), kind, ignoreStructure,
+                        WriterOf(loadEntry), progress);
+}
+
+std::vector<ExtractedFile> ExtractAll(const std::string& folder, std::optional<FileIdentity> dump,
+                                      std::span<const DumpEntry> entries, DumpKind kind,
+                                      bool ignoreStructure, const EntryWriter& writeEntry,
+                                      const ExtractionProgress& progress) {
+  return ExtractEntries(folder, dump, entries, EveryIndex(entries.size()), kind, ignoreStructure,
+                        writeEntry, progress);
 }

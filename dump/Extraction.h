@@ -11,6 +11,7 @@
 #include "DumpEntry.h"
 #include "EntryAssembly.h"
 #include "FileIdentity.h"
+#include "FileReplacement.h"
 #include "MemoryStream.h"
 
 // An entry as a loader hands it over: the stream that holds its bytes and how much of the entry
@@ -25,6 +26,10 @@ struct LoadedEntry {
 // The preview is only a preview: a loader must not let a picture that cannot be decoded escape
 // as an error, or it ends the whole extraction.
 using EntryLoader = std::function<LoadedEntry(std::size_t index)>;
+
+// Writes the entry at a zero-based list index block by block, so an entry of any size is saved
+// through a bounded buffer; returns how much of the entry the dump held.
+using EntryWriter = std::function<EntryExtent(std::size_t index, const BlockWriter& write)>;
 
 // Called with (0, total) before the first entry and (saved, total) after each saved entry.
 using ExtractionProgress = std::function<void(std::size_t saved, std::size_t total)>;
@@ -62,9 +67,20 @@ std::vector<ExtractedFile> ExtractEntries(const std::string& folder,
                                           std::span<const std::size_t> indexes, DumpKind kind,
                                           bool ignoreStructure, const EntryLoader& loadEntry,
                                           const ExtractionProgress& progress = {});
+// The same, each entry streamed to its file by writeEntry.
+std::vector<ExtractedFile> ExtractEntries(const std::string& folder,
+                                          std::optional<FileIdentity> dump,
+                                          std::span<const DumpEntry> entries,
+                                          std::span<const std::size_t> indexes, DumpKind kind,
+                                          bool ignoreStructure, const EntryWriter& writeEntry,
+                                          const ExtractionProgress& progress = {});
 
 // Extracts every entry of the list, in list order.
 std::vector<ExtractedFile> ExtractAll(const std::string& folder, std::optional<FileIdentity> dump,
                                       std::span<const DumpEntry> entries, DumpKind kind,
                                       bool ignoreStructure, const EntryLoader& loadEntry,
+                                      const ExtractionProgress& progress = {});
+std::vector<ExtractedFile> ExtractAll(const std::string& folder, std::optional<FileIdentity> dump,
+                                      std::span<const DumpEntry> entries, DumpKind kind,
+                                      bool ignoreStructure, const EntryWriter& writeEntry,
                                       const ExtractionProgress& progress = {});

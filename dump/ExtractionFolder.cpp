@@ -248,21 +248,39 @@ bool ExtractionFolder::StoredBeforeRun(const std::string& subfolder, const std::
   return names.listing->contains(name);
 }
 
+namespace {
+
+FileFiller WholeStream(const MemoryStream& stream) {
+  return [&stream](const BlockWriter& write) { write(stream.Bytes()); };
+}
+
+}  // namespace
+
 SavedFile ExtractionFolder::Save(const std::string& subfolder, std::string_view entryName,
                                  const MemoryStream& stream) {
-  return SaveClean(subfolder, CleanEntryName(entryName), stream);
+  return Save(subfolder, entryName, WholeStream(stream));
 }
 
 SavedFile ExtractionFolder::SaveNamed(const std::string& folder, std::string_view utf8Name,
                                       const MemoryStream& stream) {
-  return SaveClean(folder, CleanVolumeName(utf8Name), stream);
+  return SaveNamed(folder, utf8Name, WholeStream(stream));
+}
+
+SavedFile ExtractionFolder::Save(const std::string& subfolder, std::string_view entryName,
+                                 const FileFiller& fill) {
+  return SaveClean(subfolder, CleanEntryName(entryName), fill);
+}
+
+SavedFile ExtractionFolder::SaveNamed(const std::string& folder, std::string_view utf8Name,
+                                      const FileFiller& fill) {
+  return SaveClean(folder, CleanVolumeName(utf8Name), fill);
 }
 
 SavedFile ExtractionFolder::SaveClean(const std::string& subfolder, const std::string& cleanName,
-                                      const MemoryStream& stream) {
+                                      const FileFiller& fill) {
   const int folder = FolderDescriptor(subfolder);
   UnfinishedFile file(folder, path_ + "/" + JoinRelative(subfolder, cleanName));
-  file.Write([&stream](const BlockWriter& write) { write(stream.Bytes()); });
+  file.Write(fill);
   SavedFile saved;
   std::string base = cleanName;
   for (;;) {
@@ -343,6 +361,10 @@ int ExtractionFolder::SetModificationTime(const std::string& relativePath,
 }
 
 SavedFile ExtractionFolder::SaveAs(const std::string& fileName, const MemoryStream& stream) {
+  return SaveAs(fileName, WholeStream(stream));
+}
+
+SavedFile ExtractionFolder::SaveAs(const std::string& fileName, const FileFiller& fill) {
   SavedFile saved{fileName};
   if (IsDump(folder_, fileName, path_ + "/" + fileName)) {
     // Replacing was agreed for a file, not for the dump being read: a free name instead.
@@ -352,8 +374,6 @@ SavedFile ExtractionFolder::SaveAs(const std::string& fileName, const MemoryStre
       saved.path = NumberedName(fileName, copy++);
     } while (IdentityAt(folder_, saved.path, path_ + "/" + saved.path).has_value());
   }
-  WriteOutputFileAt(
-      folder_, saved.path, [&stream](const BlockWriter& write) { write(stream.Bytes()); },
-      path_ + "/" + saved.path);
+  WriteOutputFileAt(folder_, saved.path, fill, path_ + "/" + saved.path);
   return saved;
 }

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "FileIdentity.h"
+#include "FileReplacement.h"
 #include "MemoryStream.h"
 
 // The longest file name, in bytes, that the file systems we write to accept.
@@ -87,6 +88,7 @@ class ExtractionFolder {
   // file takes the first numbered name that is free. A pipe or a device there is written into or
   // refused, never replaced (see WriteOutputFileAt). Throws IoError.
   SavedFile SaveAs(const std::string& fileName, const MemoryStream& stream);
+  SavedFile SaveAs(const std::string& fileName, const FileFiller& fill);
 
   // Folders and files named by a volume's own directory (UTF-8 names), at any depth:
   // Opens a folder inside parent ("" is the chosen folder; any other must have been opened with
@@ -101,6 +103,10 @@ class ExtractionFolder {
   // Saves the whole stream as Save does, under the cleaned UTF-8 name.
   SavedFile SaveNamed(const std::string& folder, std::string_view utf8Name,
                       const MemoryStream& stream);
+  // Save and SaveNamed for a file written block by block by fill (see ReplaceFileAt), so an
+  // entry of any size is saved without being held in memory.
+  SavedFile Save(const std::string& subfolder, std::string_view entryName, const FileFiller& fill);
+  SavedFile SaveNamed(const std::string& folder, std::string_view utf8Name, const FileFiller& fill);
   // Sets the modification time of a file or folder this run wrote, given by the path Save,
   // SaveNamed or OpenNamedFolder returned; its folder must still be open. Never follows a link.
   // Returns 0, or the error with which the target refused (the file stays as written).
@@ -116,7 +122,7 @@ class ExtractionFolder {
   };
 
   SavedFile SaveClean(const std::string& subfolder, const std::string& cleanName,
-                      const MemoryStream& stream);
+                      const FileFiller& fill);
   int FolderDescriptor(const std::string& subfolder) const;
   bool IsDump(int folder, const std::string& name, const std::string& shownPath) const;
   std::string ClaimName(const std::string& subfolder, const std::string& cleanName,

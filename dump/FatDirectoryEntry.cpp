@@ -31,6 +31,7 @@ constexpr std::array<std::size_t, 13> kLongNameUnitOffsets = {1,  3,  5,  7,  9,
                                                               18, 20, 22, 24, 28, 30};
 constexpr std::size_t kUnitsPerPart = kLongNameUnitOffsets.size();
 constexpr int kMaxParts = 20;  // 260 units: room for the longest name of 255
+constexpr std::ptrdiff_t kMaxLongNameUnits = 255;
 constexpr std::uint8_t kLastPartFlag = 0x40;
 constexpr std::uint8_t kOrdinalMask = 0x1F;
 constexpr std::uint8_t kLowerCaseBase = 0x08;
@@ -264,8 +265,13 @@ void LongNameParts::Reset() {
 void DeletedLongNameParts::Add(EntryBytes part) {
   if (!parts_.empty() && part[13] != checksum_) {
     parts_.clear();  // parts of another name
+    overlong_ = false;
   }
   checksum_ = part[13];
+  if (parts_.size() >= static_cast<std::size_t>(kMaxParts)) {
+    overlong_ = true;  // longer than any long name: kept no further, and no name at the end
+    return;
+  }
   std::vector<char16_t> units(kUnitsPerPart);
   CopyUnits(part, std::span(units).first<kUnitsPerPart>());
   parts_.push_back(std::move(units));
@@ -277,7 +283,12 @@ std::optional<std::string> DeletedLongNameParts::Finish(EntryBytes entry, std::u
     units.insert(units.end(), part->begin(), part->end());
   }
   const std::uint8_t checksum = checksum_;
+  const bool overlong = overlong_;
   Reset();
+  const auto length = std::find(units.begin(), units.end(), char16_t{0}) - units.begin();
+  if (overlong || length > kMaxLongNameUnits) {
+    return std::nullopt;
+  }
   if (units.empty() || units[0] == 0 || units[0] >= 0x80) {
     return std::nullopt;
   }
@@ -295,4 +306,5 @@ std::optional<std::string> DeletedLongNameParts::Finish(EntryBytes entry, std::u
 void DeletedLongNameParts::Reset() {
   parts_.clear();
   checksum_ = 0;
+  overlong_ = false;
 }

@@ -101,11 +101,13 @@ class DeletedLongNameParts {
   void Add(EntryBytes part);
   // The long name of a deleted short entry, when the parts before it belong to it: their checksum
   // matches the short name whose lost first byte is the long name's first letter, upper-cased.
-  // Also gives that first byte. Starts over for the next entry.
+  // Also gives that first byte. A name longer than 255 UTF-16 units is no long name. Starts over
+  // for the next entry.
   std::optional<std::string> Finish(EntryBytes entry, std::uint8_t& firstByte);
   void Reset();
 
  private:
   std::vector<std::vector<char16_t>> parts_;
   std::uint8_t checksum_ = 0;
+  bool overlong_ = false;  // more parts came than any long name has
 };

@@ -14,7 +14,11 @@ class TreeWriter {
  public:
   TreeWriter(const std::string& folder, std::optional<FileIdentity> dump, const VolumeTree& tree,
              VolumeBytes& bytes)
-      : target_(folder, dump), tree_(tree), bytes_(bytes), keys_(tree.nodes.size()) {}
+      : target_(folder, dump),
+        tree_(tree),
+        bytes_(bytes),
+        keys_(tree.nodes.size()),
+        writeLimit_(MaxWrittenPerDumpByte * bytes.Size()) {}
 
   VolumeExtraction Write(const ExtractionProgress& progress) {
     const auto total = static_cast<std::size_t>(
@@ -48,16 +52,34 @@ class TreeWriter {
  private:
   void SaveFile(int index, const std::string& parent) {
     const VolumeNode& node = tree_.nodes[static_cast<std::size_t>(index)];
-    LoadVolumeFile(bytes_, tree_.volume, node, stream_);
-    const SavedFile saved = target_.SaveNamed(parent, node.name, stream_);
+    if (written_ + node.readable > writeLimit_) {
+      throw TooMuchToWrite(
+          "the files of the volume add up to more than " + std::to_string(MaxWrittenPerDumpByte) +
+          " times the " + std::to_string(bytes_.Size()) +
+          " bytes of the volume in the dump (files share clusters): stopped before " +
+          PathOf(tree_, static_cast<std::size_t>(index)) + ", after " + std::to_string(written_) +
+          " bytes");
+    }
+    std::int64_t size = 0;
+    const SavedFile saved = target_.SaveNamed(parent, node.name, [&](const BlockWriter& write) {
+      size = WriteVolumeFile(bytes_, tree_.volume, node, write);
+    });
+    written_ += size;
     if (saved.refusedError == 0) {
       SetTime(saved.path, node);
     }
+    if (saved.refusedError == 0 && size < node.readable) {
+      result_.problems.push_back({.kind = VolumeProblemKind::FileCutByDump,
+                                  .folder = node.parent,
+                                  .name = node.name,
+                                  .readable = size,
+                                  .size = node.size});
+    }
     // What the file lacks of its recorded size is reported with the tree's own problems.
-    const EntryExtent extent{node.size, stream_.Size()};
+    const EntryExtent extent{node.size, size};
     result_.files.push_back({static_cast<std::size_t>(index), saved.path,
-                             saved.refusedError == 0 ? stream_.Size() : 0, extent,
-                             saved.sidesteppedDump, saved.refusedError});
+                             saved.refusedError == 0 ? size : 0, extent, saved.sidesteppedDump,
+                             saved.refusedError});
   }
 
   // Closes the open folders down to the one at index: their contents are complete, so their
@@ -68,6 +90,7 @@ class TreeWriter {
       open_.pop_back();
       target_.CloseFolder(keys_[folder]);
       SetTime(keys_[folder], tree_.nodes[folder]);
+      std::string().swap(keys_[folder]);  // only the open folders keep their paths
     }
   }
 
@@ -84,20 +107,19 @@ class TreeWriter {
   VolumeBytes& bytes_;
   std::vector<std::string> keys_;  // a folder's path relative to the chosen folder
   std::vector<int> open_;          // the folders being filled, outermost first
-  MemoryStream stream_;
+  std::int64_t writeLimit_;
+  std::int64_t written_ = 0;  // bytes of the files written so far
   VolumeExtraction result_;
 };
 
 }  // namespace
 
-void LoadVolumeFile(VolumeBytes& bytes, const FatVolume& volume, const VolumeNode& file,
-                    MemoryStream& stream) {
-  stream.Clear();
+std::int64_t WriteVolumeFile(VolumeBytes& bytes, const FatVolume& volume, const VolumeNode& file,
+                             const BlockWriter& write) {
   const std::int64_t size = file.readable;
   if (size <= 0) {
-    return;
+    return 0;
   }
-  stream.SetSize(size);
   const auto clusters =
       static_cast<std::size_t>((size + volume.clusterSize - 1) / volume.clusterSize);
   const ClusterChain chain = FollowChain(bytes, volume, file.firstCluster, clusters);
@@ -112,13 +134,24 @@ void LoadVolumeFile(VolumeBytes& bytes, const FatVolume& volume, const VolumeNod
     }
     const std::int64_t want = std::min(std::int64_t(run) * volume.clusterSize, size - done);
     buffer.resize(static_cast<std::size_t>(want));
-    bytes.Read(volume.ClusterOffset(chain.clusters[i]), buffer);
-    stream.Write(buffer);
-    done += want;
+    const std::size_t delivered = bytes.Read(volume.ClusterOffset(chain.clusters[i]), buffer);
+    write(std::span<const std::uint8_t>(buffer).first(delivered));
+    done += static_cast<std::int64_t>(delivered);
+    if (delivered < buffer.size()) {
+      break;  // the dump ended here, though it held the file when the tree was read
+    }
     i += run;
   }
-  stream.SetSize(done);
+  return done;
+}
+
+std::int64_t LoadVolumeFile(VolumeBytes& bytes, const FatVolume& volume, const VolumeNode& file,
+                            MemoryStream& stream) {
+  stream.Clear();
+  const std::int64_t size = WriteVolumeFile(
+      bytes, volume, file, [&stream](std::span<const std::uint8_t> block) { stream.Write(block); });
   stream.Seek(0);
+  return size;
 }
 
 std::optional<std::int64_t> LocalTimeOf(const FatTimestamp& stamp) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -27,7 +28,6 @@ class TreeReader {
       return;
     }
     VolumeNode root;
-    root.path.push_back('/');
     root.directory = true;
     root.attributes = FatAttribute::Directory;
     root.firstCluster = volume_.rootCluster;
@@ -40,6 +40,9 @@ class TreeReader {
       return;
     }
     AddEntries(entries);
+    if (options_.checkFiles) {
+      CheckFiles();
+    }
   }
 
  private:
@@ -57,12 +60,12 @@ class TreeReader {
   void EnterFolder(int index) {
     const VolumeNode& folder = tree_.nodes[index];
     if (folder.depth >= MaxFolderDepth) {
-      Report({.kind = VolumeProblemKind::FolderTooDeep, .path = folder.path});
+      Report({.kind = VolumeProblemKind::FolderTooDeep, .folder = index});
       return;
     }
     if (!foldersRead_.insert(folder.firstCluster).second) {
       Report({.kind = VolumeProblemKind::FolderSeenBefore,
-              .path = folder.path,
+              .folder = index,
               .value = folder.firstCluster});
       return;
     }
@@ -74,7 +77,6 @@ class TreeReader {
   // Reads the entries of the folder at index along its chain. False for the root when its
   // entries make no sense from the first on: the root cluster holds no folder.
   bool ReadFolder(int index, std::vector<VolumeNode>& entries) {
-    const std::string path = tree_.nodes[index].path;
     const std::size_t clusterLimit =
         static_cast<std::size_t>((MaxFolderEntries * static_cast<std::int64_t>(DirectoryEntrySize) +
                                   volume_.clusterSize - 1) /
@@ -86,14 +88,14 @@ class TreeReader {
     bool crossLinked = false;
     for (std::size_t i = 0; i < chain.clusters.size() && !scan.ended; ++i) {
       if (i == clusterLimit) {
-        Report({.kind = VolumeProblemKind::FolderTooLong, .path = path});
+        Report({.kind = VolumeProblemKind::FolderTooLong, .folder = index});
         break;
       }
       // Every cluster is read as part of one folder only, so cross-linked folders cannot make
       // the reading grow beyond the volume.
       if (!foldersRead_.insert(chain.clusters[i]).second && i > 0) {
         Report({.kind = VolumeProblemKind::FolderCrossLinked,
-                .path = path,
+                .folder = index,
                 .value = chain.clusters[i]});
         crossLinked = true;
         break;
@@ -105,7 +107,7 @@ class TreeReader {
         ReadEntry(index, EntryBytes(cluster.data() + at, DirectoryEntrySize), scan, entries);
       }
       if (delivered < cluster.size() && !scan.ended) {
-        Report({.kind = VolumeProblemKind::FolderBeyondDump, .path = path});
+        Report({.kind = VolumeProblemKind::FolderBeyondDump, .folder = index});
         break;
       }
     }
@@ -114,12 +116,12 @@ class TreeReader {
         return false;
       }
       Report({.kind = VolumeProblemKind::InvalidEntry,
-              .path = path,
+              .folder = index,
               .value = static_cast<std::uint32_t>(scan.invalidAt)});
     }
     if (chain.Broken() && !crossLinked) {
       Report({.kind = VolumeProblemKind::FolderChainBroken,
-              .path = path,
+              .folder = index,
               .chainEnd = chain.end,
               .value = chain.value});
     }
@@ -179,10 +181,8 @@ class TreeReader {
     } else if (state != LongNameState::None) {
       Report({.kind = state == LongNameState::Mismatch ? VolumeProblemKind::LongNameMismatch
                                                        : VolumeProblemKind::LongNameBroken,
-              .path = node.path});
-    }
-    if (!node.directory && options_.checkFiles) {
-      CheckFile(node);
+              .folder = folder,
+              .name = node.name + (node.directory ? "/" : "")});
     }
     return node;
   }
@@ -214,44 +214,120 @@ class TreeReader {
     return node;
   }
 
-  void Rename(VolumeNode& node, const std::string& name) {
-    node.name = name;
-    node.path = tree_.nodes[node.parent].path + name + (node.directory ? "/" : "");
+  static void Rename(VolumeNode& node, const std::string& name) { node.name = name; }
+
+  // What a walk along one chain found, enough to tell every file that starts it how much of it
+  // the volume can supply without walking it again.
+  struct ChainSummary {
+    std::size_t needed = 0;  // the most clusters a file that starts the chain needs
+    int owner = -1;          // the first such file: the one that walks it
+    std::size_t length = 0;  // clusters walked
+    ChainEnd end = ChainEnd::Ended;
+    std::uint32_t value = 0;
+    std::size_t held = 0;        // leading clusters the dump holds whole
+    std::int64_t partial = 0;    // bytes the dump holds of the cluster after them
+    std::uint32_t sharedAt = 0;  // the first cluster an earlier chain or a folder holds; 0: none
+  };
+
+  std::size_t NeededClusters(std::int64_t size) const {
+    return static_cast<std::size_t>((size + volume_.clusterSize - 1) / volume_.clusterSize);
   }
 
-  // How much of a file the volume can supply: along its chain, up to the first cluster the dump
-  // does not hold in full.
-  void CheckFile(VolumeNode& node) {
-    if (node.size == 0) {
-      return;
-    }
-    const std::int64_t size = node.size;
-    const auto needed =
-        static_cast<std::size_t>((size + volume_.clusterSize - 1) / volume_.clusterSize);
-    const ClusterChain chain = FollowChain(bytes_, volume_, node.firstCluster, needed);
-    std::int64_t readable = 0;
-    for (const std::uint32_t cluster : chain.clusters) {
-      const std::int64_t want = std::min(volume_.clusterSize, size - readable);
-      const std::int64_t held =
-          std::clamp<std::int64_t>(bytes_.Size() - volume_.ClusterOffset(cluster), 0, want);
-      readable += held;
-      if (held < want) {
-        break;
+  static bool Checked(const VolumeNode& node) {
+    return !node.directory && !node.deleted && node.size > 0;
+  }
+
+  // How much of every file the volume can supply, along its chain up to the first cluster the
+  // dump does not hold in full, and which files share clusters. Each chain is walked once, as
+  // far as its longest file needs, however many files start it.
+  void CheckFiles() {
+    std::unordered_map<std::uint32_t, ChainSummary> chains;
+    for (std::size_t i = 0; i < tree_.nodes.size(); ++i) {
+      const VolumeNode& node = tree_.nodes[i];
+      if (Checked(node)) {
+        ChainSummary& chain = chains[node.firstCluster];
+        chain.needed = std::max(chain.needed, NeededClusters(node.size));
+        if (chain.owner < 0) {
+          chain.owner = static_cast<int>(i);
+        }
       }
     }
-    node.readable = readable;
-    if (chain.clusters.size() < needed) {
-      Report({.kind = VolumeProblemKind::FileChainShort,
-              .path = node.path,
-              .chainEnd = chain.end,
-              .value = chain.value,
-              .readable = readable,
-              .size = size});
-    } else if (readable < size) {
-      Report({.kind = VolumeProblemKind::FileBeyondDump,
-              .path = node.path,
-              .readable = readable,
-              .size = size});
+    for (const std::uint32_t cluster : foldersRead_) {
+      Claim(cluster);
+    }
+    for (std::size_t i = 0; i < tree_.nodes.size(); ++i) {
+      if (Checked(tree_.nodes[i])) {
+        ChainSummary& chain = chains[tree_.nodes[i].firstCluster];
+        if (chain.owner == static_cast<int>(i)) {
+          Walk(tree_.nodes[i].firstCluster, chain);
+        }
+        CheckFile(static_cast<int>(i), chain);
+      }
+    }
+  }
+
+  void Walk(std::uint32_t first, ChainSummary& summary) {
+    const ClusterChain chain = FollowChain(bytes_, volume_, first, summary.needed);
+    summary.length = chain.clusters.size();
+    summary.end = chain.end;
+    summary.value = chain.value;
+    for (const std::uint32_t cluster : chain.clusters) {
+      if (Claim(cluster) && summary.sharedAt == 0) {
+        summary.sharedAt = cluster;
+      }
+    }
+    const std::int64_t size = bytes_.Size();
+    while (summary.held < summary.length &&
+           volume_.ClusterOffset(chain.clusters[summary.held]) + volume_.clusterSize <= size) {
+      ++summary.held;
+    }
+    if (summary.held < summary.length) {
+      summary.partial = std::clamp<std::int64_t>(
+          size - volume_.ClusterOffset(chain.clusters[summary.held]), 0, volume_.clusterSize);
+    }
+  }
+
+  // Marks a cluster as used by a file; true when a folder or an earlier file used it already.
+  bool Claim(std::uint32_t cluster) {
+    if (cluster >= claimed_.size()) {
+      claimed_.resize(std::max<std::size_t>(std::size_t{cluster} + 1, claimed_.size() * 2));
+    }
+    const bool before = claimed_[cluster];
+    claimed_[cluster] = true;
+    return before;
+  }
+
+  void CheckFile(int index, const ChainSummary& chain) {
+    VolumeNode& node = tree_.nodes[static_cast<std::size_t>(index)];
+    const std::int64_t size = node.size;
+    const std::size_t needed = NeededClusters(size);
+    const std::size_t used = std::min(needed, chain.length);
+    const std::int64_t whole = static_cast<std::int64_t>(chain.held) * volume_.clusterSize;
+    node.readable = chain.held >= used
+                        ? std::min(size, static_cast<std::int64_t>(used) * volume_.clusterSize)
+                        : whole + std::min(chain.partial, size - whole);
+    const VolumeProblem about{.folder = node.parent, .name = node.name};
+    if (chain.length < needed) {
+      VolumeProblem problem = about;
+      problem.kind = VolumeProblemKind::FileChainShort;
+      problem.chainEnd = chain.end;
+      problem.value = chain.value;
+      problem.readable = node.readable;
+      problem.size = size;
+      Report(std::move(problem));
+    } else if (node.readable < size) {
+      VolumeProblem problem = about;
+      problem.kind = VolumeProblemKind::FileBeyondDump;
+      problem.readable = node.readable;
+      problem.size = size;
+      Report(std::move(problem));
+    }
+    if (chain.length > 0 && (chain.owner != index || chain.sharedAt != 0)) {
+      VolumeProblem problem = about;
+      problem.kind = VolumeProblemKind::FileCrossLinked;
+      problem.other = chain.owner != index ? chain.owner : -1;
+      problem.value = chain.sharedAt;
+      Report(std::move(problem));
     }
   }
 
@@ -263,6 +339,7 @@ class TreeReader {
   const FatVolume& volume_;
   std::set<std::uint32_t> foldersRead_;  // every cluster read as part of a folder
   std::int64_t entryOffset_ = -1;        // volume offset of the entry being read
+  std::vector<bool> claimed_;            // every cluster of a folder or of a file checked so far
 };
 
 }  // namespace
@@ -277,4 +354,24 @@ VolumeTree ReadVolumeTree(VolumeBytes& bytes, const BootSector& bootSector,
     TreeReader(bytes, options, tree).ReadRoot();
   }
   return tree;
+}
+
+std::string PathOf(const VolumeTree& tree, std::size_t index) {
+  std::vector<const VolumeNode*> chain;
+  for (int at = static_cast<int>(index); at > 0;
+       at = tree.nodes[static_cast<std::size_t>(at)].parent) {
+    chain.push_back(&tree.nodes[static_cast<std::size_t>(at)]);
+  }
+  std::string path = "/";
+  for (auto node = chain.rbegin(); node != chain.rend(); ++node) {
+    path += (*node)->name;
+    if ((*node)->directory) {
+      path += '/';
+    }
+  }
+  return path;
+}
+
+std::string PathOf(const VolumeTree& tree, const VolumeProblem& problem) {
+  return PathOf(tree, static_cast<std::size_t>(problem.folder)) + problem.name;
 }

@@ -19,9 +19,10 @@ inline constexpr int MaxFolderDepth = 64;
 // A folder holds at most this many entries (the limit of the file system itself).
 inline constexpr std::int64_t MaxFolderEntries = 65536;
 
-// One file or folder of the volume, the root included.
+// One file or folder of the volume, the root included. A node keeps its own name and its folder,
+// never its whole path: a volume of deep folders and many entries would otherwise hold a long
+// path for each of them (see PathOf).
 struct VolumeNode {
-  std::string path;       // "/", "/FOLDER/", "/FOLDER/file.txt": folders end in '/'
   std::string name;       // the long name, else the short name; empty for the root
   std::string shortName;  // the 8.3 name as text
   int parent = -1;        // index of the folder that holds it; -1 for the root
@@ -50,11 +51,18 @@ enum class VolumeProblemKind {
   LongNameBroken,     // the parts of a long name missing or out of order: the short name is used
   FileChainShort,     // a file larger than its chain (chainEnd, value): readable of size bytes
   FileBeyondDump,     // a file whose clusters lie past the end of the dump: readable of size bytes
+  FileCrossLinked,    // a file whose chain shares clusters with an earlier file's (other), or
+                      // (other -1) runs into cluster `value` of an earlier file's chain
+  FileCutByDump,      // the dump shrank while the file was read: readable of size bytes were there
 };
 
+// What a problem concerns: the node `folder`, or the entry `name` inside it (a folder's name
+// ends in '/'). Names, not paths, for the reason VolumeNode gives.
 struct VolumeProblem {
   VolumeProblemKind kind = VolumeProblemKind::FolderChainBroken;
-  std::string path;  // of the file or folder it concerns
+  int folder = 0;
+  std::string name{};
+  int other = -1;  // the node of the other file of a cross-link, when known
   ChainEnd chainEnd = ChainEnd::Ended;
   std::uint32_t value = 0;
   std::int64_t readable = 0;
@@ -77,3 +85,15 @@ struct VolumeTreeOptions {
 
 VolumeTree ReadVolumeTree(VolumeBytes& bytes, const BootSector& bootSector,
                           const VolumeTreeOptions& options = {});
+
+// The path of the node at index: "/", "/FOLDER/", "/FOLDER/file.txt" (folders end in '/'), built
+// from the names along its folders.
+std::string PathOf(const VolumeTree& tree, std::size_t index);
+
+// The index of a node of tree, given by reference.
+inline std::size_t NodeIndex(const VolumeTree& tree, const VolumeNode& node) {
+  return static_cast<std::size_t>(&node - tree.nodes.data());
+}
+
+// The path of the file or folder a problem concerns.
+std::string PathOf(const VolumeTree& tree, const VolumeProblem& problem);

@@ -97,7 +97,11 @@ class VolumeFileReplacement {
  private:
   static const VolumeNode& FindFile(const VolumeTree& tree, const std::string& path) {
     const auto node = std::find_if(tree.nodes.begin(), tree.nodes.end(), [&](const VolumeNode& n) {
-      return !n.deleted && (n.path == path || (n.directory && n.path == path + "/"));
+      if (n.deleted) {
+        return false;
+      }
+      const std::string nodePath = PathOf(tree, NodeIndex(tree, n));
+      return nodePath == path || (n.directory && nodePath == path + "/");
     });
     if (node == tree.nodes.end()) {
       throw InjectionError(InjectionFault::NoSuchPath, "no file " + path + " in the volume", path);

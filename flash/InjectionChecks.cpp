@@ -59,7 +59,7 @@ std::vector<std::uint8_t> FileBytes(VolumeBytes& bytes, const FatVolume& volume,
 std::set<std::pair<VolumeProblemKind, std::string>> ProblemsOf(const VolumeTree& tree) {
   std::set<std::pair<VolumeProblemKind, std::string>> problems;
   for (const VolumeProblem& problem : tree.problems) {
-    problems.emplace(problem.kind, problem.path);
+    problems.emplace(problem.kind, PathOf(tree, problem));
   }
   return problems;
 }
@@ -97,7 +97,7 @@ void CheckVolume(const DumpImage& dump, const DumpImage& written, const std::str
   std::map<std::string, const VolumeNode*> newNodes;
   for (const VolumeNode& node : newTree.nodes) {
     if (!node.deleted) {
-      newNodes.emplace(node.path, &node);
+      newNodes.emplace(PathOf(newTree, NodeIndex(newTree, node)), &node);
     }
   }
 
@@ -113,13 +113,14 @@ void CheckVolume(const DumpImage& dump, const DumpImage& written, const std::str
   }
 
   for (const VolumeNode& node : oldTree.nodes) {
-    if (node.deleted || node.path == path) {
+    const std::string nodePath = PathOf(oldTree, NodeIndex(oldTree, node));
+    if (node.deleted || nodePath == path) {
       continue;
     }
-    const auto found = newNodes.find(node.path);
+    const auto found = newNodes.find(nodePath);
     if (found == newNodes.end() || found->second->size != node.size ||
         found->second->firstCluster != node.firstCluster) {
-      Fail(InjectionCheck::OtherFiles, node.path + " is missing or changed");
+      Fail(InjectionCheck::OtherFiles, nodePath + " is missing or changed");
     }
     if (!node.directory) {
       bool oldWhole = false;
@@ -127,7 +128,7 @@ void CheckVolume(const DumpImage& dump, const DumpImage& written, const std::str
       if (FileBytes(oldBytes, oldTree.volume, node, oldWhole) !=
               FileBytes(newBytes, volume, *found->second, newWhole) ||
           oldWhole != newWhole) {
-        Fail(InjectionCheck::OtherFiles, node.path + " reads other bytes");
+        Fail(InjectionCheck::OtherFiles, nodePath + " reads other bytes");
       }
     }
   }

@@ -88,9 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzVolume volume({0, boot}, {layout.fatOffset, table}, {layout.dataOffset, area});
   const VolumeTree tree = ReadVolumeTree(volume, bootSector, {.includeDeleted = (size & 1) != 0});
   MemoryStream stream;
-  for (const VolumeNode& node : tree.nodes) {
+  for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+    const VolumeNode& node = tree.nodes[i];
     Check(node.depth <= MaxFolderDepth);
-    Check(node.path.starts_with('/'));
+    Check(node.parent < static_cast<int>(i) && (i == 0) == (node.parent < 0));
+    Check(PathOf(tree, i).starts_with('/'));
     if (node.parent >= 0) {
       CheckSafeComponent(CleanVolumeName(node.name));
     }

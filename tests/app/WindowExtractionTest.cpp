@@ -161,6 +161,30 @@ TEST_F(WindowTest, ASingleExtractionOfACutEntryWarns) {
       << prompts.messages[0].shownText;
 }
 
+// A dump that shrinks while the window holds it open: what it no longer holds is cut short, not
+// taken as zeros, and the warning box counts those files too.
+TEST_F(WindowTest, ExtractingAllOfADumpThatShrankSinceItWasOpenedWarns) {
+  const fs::path shrinking = folder / "shrinking-fat.bin";
+  fs::copy_file(fatDump, shrinking, fs::copy_options::overwrite_existing);
+  Open(shrinking.string());
+  const auto listed = static_cast<std::size_t>(form->ListBox1->count());
+  const auto opened = fs::file_size(shrinking);
+  fs::resize_file(shrinking, opened / 2);
+  const fs::path tree = FreshFolder("shrunk");
+  prompts.saveAnswers.push_back((tree / "tmp.bin").string());
+  form->Btn_ExtracttAll->click();
+
+  ASSERT_EQ(prompts.messages.size(), 2u);
+  EXPECT_EQ(prompts.messages[1].icon, MessageIcon::Warning);
+  const std::string warning = Windows1252ToUtf8(prompts.messages[1].text);
+  // Before the shrink only the sample's last entry was cut short; now every entry past the new
+  // end is, each file holding only the bytes the dump still had.
+  const int cut = std::stoi(warning);
+  EXPECT_GT(cut, 1) << warning;
+  EXPECT_LT(static_cast<std::size_t>(cut), listed) << warning;
+  EXPECT_NE(warning.find("foram extraídos incompletos"), std::string::npos) << warning;
+}
+
 // The window holds the dump open and never replaces it, though an entry's name, or the name the
 // user picks, be the dump's own.
 TEST_F(WindowTest, TheDumpIsNeverReplacedByAnExtraction) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,18 @@ class ChainLoad {
   explicit ChainLoad(const AllocationImage& image) : dump_(image.Bytes()) {
     reader_.Open(dump_.Path());
   }
+
+  // The entry as extraction streams it: the blocks written, joined.
+  std::vector<std::uint8_t> Write(const DumpEntry& entry, EntryExtent& extent) {
+    std::vector<std::uint8_t> bytes;
+    extent = WriteChainEntry(reader_, AllocationTableGeometry(), Boot(), entry,
+                             [&bytes](std::span<const std::uint8_t> block) {
+                               EXPECT_LE(block.size(), StreamedBlockSize);
+                               bytes.insert(bytes.end(), block.begin(), block.end());
+                             });
+    return bytes;
+  }
+  const std::string& Path() const { return dump_.Path(); }
 
   EntryLoad Load(const DumpEntry& entry, const LoadProgress& progress = {}) {
     return LoadChainEntry(reader_, AllocationTableGeometry(), Boot(), entry, stream, progress);
@@ -333,6 +346,21 @@ class DirectoryLoad {
                               stream);
   }
 
+  std::vector<std::uint8_t> Write(std::int64_t fileOffset, std::uint32_t size,
+                                  EntryExtent& extent) {
+    DumpEntry entry;
+    entry.kind = DumpKind::DirectoryTable;
+    entry.fileOffset = fileOffset;
+    entry.size = size;
+    std::vector<std::uint8_t> bytes;
+    extent = WriteDirectoryEntry(reader_, DirectoryTableGeometry(AllocationTableGeometry()), entry,
+                                 [&bytes](std::span<const std::uint8_t> block) {
+                                   EXPECT_LE(block.size(), StreamedBlockSize);
+                                   bytes.insert(bytes.end(), block.begin(), block.end());
+                                 });
+    return bytes;
+  }
+
   const std::string& Path() const { return dump_->Path(); }
 
   static constexpr std::int64_t FirstFileOffset = 15282;
@@ -459,3 +487,77 @@ TEST(EntryAssemblyTest, LoadEntryDispatchesOnTheKind) {
 }
 
 }  // namespace
+
+bool SameExtent(const EntryExtent& a, const EntryExtent& b) {
+  return a.promised == b.promised && a.available == b.available && a.promiseOpen == b.promiseOpen &&
+         a.dumpShrank == b.dumpShrank;
+}
+
+// Extraction streams an entry in blocks instead of loading it: the bytes and the extent must be
+// the load's, also across block boundaries, repeated clusters, the correction and the dump's end.
+TEST(EntryAssemblyTest, AStreamedEntryIsTheLoadedOne) {
+  constexpr std::uint32_t kLong = 1500;  // more clusters than one block holds
+  AllocationImage image(4 * 1024 * 1024);
+  for (std::uint32_t cluster = 0; cluster < kLong; ++cluster) {
+    image.SetEntry(cluster, cluster + 1 < kLong ? cluster + 1 : 0x0FFFFFFF);
+    image.WriteCluster(cluster,
+                       AllocationImage::ClusterPattern(static_cast<std::uint8_t>(cluster)));
+  }
+  image.SetEntries(kLong, {0, 0, 0, 0x0FFFFFFF});  // a free run: cluster 0 again and again
+  image.SetEntries(kLong + 10, {0x0FFFFFFF});
+  ChainLoad chain(image);
+  for (const DumpEntry& entry :
+       {ChainEntry(0), ChainEntry(700), ChainEntry(kLong - 1), ChainEntry(kLong),
+        ChainEntry(0, "domino.bms.gz"), ChainEntry(kLong + 10, "domino.bms.gz")}) {
+    const EntryLoad load = chain.Load(entry);
+    EntryExtent extent;
+    EXPECT_EQ(chain.Write(entry, extent), Contents(chain.stream)) << entry.firstCluster;
+    EXPECT_TRUE(SameExtent(extent, load.extent)) << entry.firstCluster;
+  }
+  DirectoryLoad directory(600 * 2112);
+  const std::int64_t offset = 9 * 2112 + 100;
+  for (const std::uint32_t size : {0U, 100U, 5000U, 1100000U, 0xFFFFFFFFU}) {
+    const EntryLoad load = directory.Load(offset, size);
+    EntryExtent extent;
+    EXPECT_EQ(directory.Write(offset, size, extent), Contents(directory.stream)) << size;
+    EXPECT_TRUE(SameExtent(extent, load.extent)) << size;
+  }
+}
+
+// A dump that shrinks after it was opened: a read that gives fewer bytes than its size promised
+// is its end. The entry ends there, with no zeros for what is missing, and is cut short, loaded
+// or streamed alike.
+TEST(EntryAssemblyTest, ADumpThatShrinksEndsTheEntryWhereItEnded) {
+  AllocationImage image = ChainImage();
+  ChainLoad chain(image);
+  const DumpEntry entry = ChainEntry(2);
+  chain.Load(entry);
+  const std::vector<std::uint8_t> whole = Contents(chain.stream);
+  std::filesystem::resize_file(chain.Path(),
+                               static_cast<std::uintmax_t>(image.ClusterFileOffset(3) + 100));
+  const EntryLoad load = chain.Load(entry);
+  EntryExtent extent;
+  const std::vector<std::uint8_t> streamed = chain.Write(entry, extent);
+  const std::vector<std::uint8_t> before(whole.begin(), whole.begin() + 1024 + 100);
+  EXPECT_EQ(Contents(chain.stream), before);
+  EXPECT_EQ(streamed, before);
+  for (const EntryExtent& cut : {load.extent, extent}) {
+    EXPECT_TRUE(cut.dumpShrank);
+    EXPECT_EQ(cut.available, 1124);
+    EXPECT_FALSE(cut.Complete());
+  }
+
+  // Shrunk before anything of it was read: bytes read before the shrink are the dump's bytes.
+  DirectoryLoad directory(20 * 2112);
+  const std::int64_t offset = 9 * 2112 + 100;
+  const std::vector<std::uint8_t> wholeRecord = directory.Expected(offset, 5000);
+  std::filesystem::resize_file(directory.Path(), static_cast<std::uintmax_t>(10 * 2112 + 500));
+  const EntryExtent loaded = directory.Load(offset, 5000).extent;
+  const std::vector<std::uint8_t> cutRecord(wholeRecord.begin(), wholeRecord.begin() + 1692 + 500);
+  EXPECT_EQ(Contents(directory.stream), cutRecord);
+  EXPECT_EQ(directory.Write(offset, 5000, extent), cutRecord);
+  for (const EntryExtent& cut : {loaded, extent}) {
+    EXPECT_TRUE(cut.dumpShrank);
+    EXPECT_EQ(cut.available, 1692 + 500);
+  }
+}
