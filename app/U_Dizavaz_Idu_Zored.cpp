@@ -501,13 +501,13 @@ void TForm1::FillFileList() {
 // tooltip: the path, or "parte 2 de 3 de /path (size bytes)" for one piece of a fragmented file;
 // the line's text stays as it is. A volume without a readable tree shows none.
 void TForm1::ShowVolumePaths() {
-  volumeTree_ = {};
+  listTree_ = {};
   volumePieces_.clear();
   if (Dump.IsDirectoryTable() || Dump.Doubt() != DumpDoubt::None) {
     return;
   }
-  volumeTree_ = ReadDumpVolumeTree(Dump, {.checkFiles = false});
-  volumePieces_ = FindVolumePieces(Dump, volumeTree_);
+  listTree_ = ReadDumpVolumeTree(Dump, {.checkFiles = false});
+  volumePieces_ = FindVolumePieces(Dump, listTree_);
   for (int row = 0; row < ListBox1->count(); ++row) {
     if (const VolumePiece* piece = PieceOfRow(row)) {
       ListBox1->item(row)->setToolTip(QString::fromStdString(PieceText(*piece)));
@@ -524,8 +524,8 @@ const VolumePiece* TForm1::PieceOfRow(int row) const {
 }
 
 std::string TForm1::PieceText(const VolumePiece& piece) const {
-  const VolumeNode& node = volumeTree_.nodes[static_cast<std::size_t>(piece.node)];
-  return VolumePieceText(PathOf(volumeTree_, static_cast<std::size_t>(piece.node)), piece.piece,
+  const VolumeNode& node = listTree_.nodes[static_cast<std::size_t>(piece.node)];
+  return VolumePieceText(PathOf(listTree_, static_cast<std::size_t>(piece.node)), piece.piece,
                          piece.pieces, node.directory ? std::nullopt : std::optional(node.size));
 }
 
@@ -799,7 +799,7 @@ bool TForm1::SaveWholeVolumeFile(int row) {
   if (piece == nullptr || piece->pieces < 2 || QorHex1->IsModified()) {
     return false;
   }
-  const VolumeNode& node = volumeTree_.nodes[static_cast<std::size_t>(piece->node)];
+  const VolumeNode& node = listTree_.nodes[static_cast<std::size_t>(piece->node)];
   if (node.directory) {
     return false;
   }

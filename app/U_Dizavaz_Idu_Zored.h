@@ -184,8 +184,8 @@ class TForm1 : public QWidget {
   int loadedRow_ = -1;
   // What the dump holds of that line's entry.
   EntryExtent loadedExtent_;
-  // The volume's own tree, when it can be read, and where each line's run lies in it.
-  VolumeTree volumeTree_;
+  // The volume's own tree as the list joins it (files unchecked), and where each line's run lies.
+  VolumeTree listTree_;
   std::vector<VolumePiece> volumePieces_;
   // A chosen line waits for the question about unsaved changes.
   bool choicePending_ = false;
