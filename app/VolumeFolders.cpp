@@ -73,6 +73,10 @@ std::string ProblemText(const VolumeProblem& p) {
              BytesOf(p.readable, p.size);
     case VolumeProblemKind::FileBeyondDump:
       return "incompleto: a imagem termina antes do fim do arquivo" + BytesOf(p.readable, p.size);
+    case VolumeProblemKind::FileCutByDump:
+      return "incompleto: a imagem ficou menor enquanto era lida" + BytesOf(p.readable, p.size);
+    case VolumeProblemKind::FileCrossLinked:
+      return "compartilha clusters com outro arquivo ou pasta (cluster " + Number(p.value) + ")";
   }
   return "";
 }

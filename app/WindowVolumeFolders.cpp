@@ -110,7 +110,7 @@ void TForm1::Ckb_VolumeFoldersClick(bool ticked) {
     const int node = TreeView1->SelectedNode();
     int row = -1;
     if (node >= 0) {
-      const VolumeListJoin join = JoinVolumeTree(*volumeTree_, Dump.Entries());
+      const VolumeListJoin join = JoinVolumeTree(*volumeTree_, Dump.Entries(), Dump.Geometry());
       const auto& positions = join.positions[static_cast<std::size_t>(node)];
       row = positions.empty() ? -1 : positions.front() - 1;
     }
@@ -326,17 +326,23 @@ void TForm1::ExtractVolumeFolders() {
   ShowMessage(Utf8ToWindows1252("Arquivos extraídos com sucesso."), MessageIcon::Information);
   extractProgress_.Reset();
 
-  std::vector<std::string> cutByDumpEnd;
+  std::vector<CutFile> cutByDumpEnd;
   std::vector<std::string> keptDump;
   for (const ExtractedFile& file : written.files) {
     const auto problem = std::find_if(
         volumeTree_->problems.begin(), volumeTree_->problems.end(), [&](const VolumeProblem& p) {
-          return p.kind == VolumeProblemKind::FileBeyondDump &&
+          return (p.kind == VolumeProblemKind::FileBeyondDump ||
+                  p.kind == VolumeProblemKind::FileCutByDump) &&
                  PathOf(*volumeTree_, p) ==
                      VolumeNodePath(*volumeTree_, static_cast<int>(file.index));
         });
-    if (!file.extent.Complete() && problem != volumeTree_->problems.end()) {
-      cutByDumpEnd.push_back(file.path);
+    const bool shrank =
+        std::any_of(written.problems.begin(), written.problems.end(), [&](const VolumeProblem& p) {
+          return PathOf(*volumeTree_, p) ==
+                 VolumeNodePath(*volumeTree_, static_cast<int>(file.index));
+        });
+    if (!file.extent.Complete() && (problem != volumeTree_->problems.end() || shrank)) {
+      cutByDumpEnd.push_back({file.path, file.extent});
     }
     if (file.sidesteppedDump) {
       keptDump.push_back(file.path);
