@@ -825,23 +825,32 @@ bool TForm1::SaveWholeVolumeFile(int row) {
   return true;
 }
 
+// The folder "Extrair Tudo..." writes into, chosen as the folder of a file name, once the
+// question about unsaved changes is settled; none when either is cancelled.
+std::optional<std::string> TForm1::AskExtractionFolder() {
+  SaveDialogOptions options;
+  options.fileName = "tmp.bin";
+  options.folder = LastFolder();
+  options.pathMustExist = true;
+  const auto path = CurrentPrompts().SaveDialog(options);
+  if (!path || !SettleUnsavedChanges()) {
+    return std::nullopt;
+  }
+  RememberFolder(*path);
+  repaint();  // nothing of the closed dialog stays on the screen while the files are written
+  return std::filesystem::path(*path).parent_path().string();
+}
+
 void TForm1::Btn_ExtracttAllClick() {
   RunHandler([this] {
     if (treeShown_) {
       ExtractVolumeFolders();
       return;
     }
-    SaveDialogOptions options;
-    options.fileName = "tmp.bin";
-    options.folder = LastFolder();
-    options.pathMustExist = true;
-    const auto path = CurrentPrompts().SaveDialog(options);
-    if (!path || !SettleUnsavedChanges()) {
+    const auto folder = AskExtractionFolder();
+    if (!folder) {
       return;
     }
-    RememberFolder(*path);
-    repaint();  // nothing of the closed dialog stays on the screen while the files are written
-    const std::string folder = std::filesystem::path(*path).parent_path().string();
     const auto& entries = Dump.Entries();
     extractProgress_.Start(static_cast<int>(entries.size()));
 
@@ -873,8 +882,8 @@ void TForm1::Btn_ExtracttAllClick() {
     };
     std::vector<ExtractedFile> written;
     try {
-      written = ExtractAll(folder.empty() ? "." : folder, Dump.DumpIdentity(), entries, Dump.Kind(),
-                           Ckb_IgnoreDirStructure->isChecked(), writeEntry, progress);
+      written = ExtractAll(folder->empty() ? "." : *folder, Dump.DumpIdentity(), entries,
+                           Dump.Kind(), Ckb_IgnoreDirStructure->isChecked(), writeEntry, progress);
     } catch (...) {
       extractProgress_.Show();  // where the extraction stopped
       throw;

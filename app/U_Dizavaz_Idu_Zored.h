@@ -166,6 +166,7 @@ class TForm1 : public QWidget {
   void ShowPicture(const QImage& picture);
   void SaveTreeFile();
   void ExtractVolumeFolders();
+  std::optional<std::string> AskExtractionFolder();
   // The name of the file whose bytes the hex view holds, for the question about its changes.
   std::string LoadedName() const;
 

@@ -295,17 +295,10 @@ void TForm1::SaveTreeFile() {
 // "Extrair Tudo..." with the tree shown: the volume's folders and files under their own names,
 // as md4fw extract --tree writes them; then what was cut short and what the tree found wrong.
 void TForm1::ExtractVolumeFolders() {
-  SaveDialogOptions options;
-  options.fileName = "tmp.bin";
-  options.folder = LastFolder();
-  options.pathMustExist = true;
-  const auto path = CurrentPrompts().SaveDialog(options);
-  if (!path || !SettleUnsavedChanges()) {
+  const auto folder = AskExtractionFolder();
+  if (!folder) {
     return;
   }
-  RememberFolder(*path);
-  repaint();  // nothing of the closed dialog stays on the screen while the files are written
-  const std::string folder = std::filesystem::path(*path).parent_path().string();
   const ExtractionProgress progress = [this](std::size_t saved, std::size_t total) {
     if (saved == 0) {
       extractProgress_.Start(static_cast<int>(std::min<std::size_t>(total, INT_MAX)));
@@ -316,7 +309,7 @@ void TForm1::ExtractVolumeFolders() {
   PagedVolumeBytes bytes = Dump.Volume();
   VolumeExtraction written;
   try {
-    written = ExtractVolumeTree(folder.empty() ? "." : folder, *volumeTree_, bytes, progress,
+    written = ExtractVolumeTree(folder->empty() ? "." : *folder, *volumeTree_, bytes, progress,
                                 Dump.DumpIdentity());
   } catch (...) {
     extractProgress_.Show();  // where the extraction stopped
