@@ -148,7 +148,10 @@ std::map<int, std::string> VolumeNodeWarnings(const VolumeTree& tree) {
       continue;
     }
     std::string& text = warnings[node->second];
-    text += (text.empty() ? "" : "\n") + ProblemText(problem);
+    if (!text.empty()) {
+      text += '\n';
+    }
+    text += ProblemText(problem);
   }
   return warnings;
 }
@@ -264,7 +267,9 @@ std::string VolumeProblemsMessage(const VolumeTree& tree) {
                                       " problemas no volume:";
   text += "\n";
   for (std::size_t i = 0; i < count && i < kProblemsShown; ++i) {
-    text += "\n" + PathOf(tree, tree.problems[i]) + ": " + ProblemText(tree.problems[i]);
+    // Appended piece by piece: GCC 12's -O3 -Wrestrict misreads "\n" + std::string.
+    text.append("\n").append(PathOf(tree, tree.problems[i])).append(": ");
+    text += ProblemText(tree.problems[i]);
   }
   if (count > kProblemsShown) {
     text += "\n... e mais " + Number(static_cast<std::int64_t>(count - kProblemsShown)) + ".";

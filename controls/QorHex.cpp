@@ -15,7 +15,7 @@
 #include "HexClipboardText.h"
 #include "HexEditCommand.h"
 #include "HexViewCommands.h"
-#include "InspectorWindow.h"
+#include "InspetorWindow.h"
 #include "Prompts.h"
 #include "QorM68000D.h"
 #include "QorZ80D.h"
@@ -146,7 +146,7 @@ TQorHex::TQorHex(HexCursorState& cursor, InstructionWindow& window, QWidget* own
   BackBuffer = QImage(PictureWidth, PictureHeight, QImage::Format_RGB32);
   ApplyBorderStyle();
   cursorState_.HighNibble = true;
-  inspector_ = new InspectorWindow(*this, this);
+  inspector_ = new InspetorWindow(*this, this);
   textWindow_ = new TextWindow(*this, this);
   commands_ = std::make_unique<HexViewCommands>(*this);
 }

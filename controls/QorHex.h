@@ -22,7 +22,7 @@
 #include "TextColumnCodec.h"
 
 class HexViewCommands;
-class InspectorWindow;
+class InspetorWindow;
 class TextWindow;
 class QKeyEvent;
 class QPainter;
@@ -158,7 +158,7 @@ class TQorHex : public QWidget, public HexViewState {
   void ShowTextWindow();
 
   // The data inspector (Ctrl+I), a window of its own that follows the cursor.
-  InspectorWindow& Inspector() const { return *inspector_; }
+  InspetorWindow& Inspector() const { return *inspector_; }
   void ShowInspector();
 
   // Properties.
@@ -281,7 +281,7 @@ class TQorHex : public QWidget, public HexViewState {
   // The codec_ the column reads through, when it is game text's; nullptr for CharTable.
   const TextColumnCodec* textColumn_ = nullptr;
   CellMarks textMarks_;
-  InspectorWindow* inspector_ = nullptr;
+  InspetorWindow* inspector_ = nullptr;
   TextWindow* textWindow_ = nullptr;
   std::unique_ptr<HexViewCommands> commands_;
 };

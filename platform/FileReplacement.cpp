@@ -190,8 +190,12 @@ int UnfinishedFile::TakeFreeName(const std::string& name) {
 }
 
 void UnfinishedFile::TakeName(const std::string& name, const std::string& shownPath) {
+  // The replacement takes the permission bits of the file it replaces; should that fail, the
+  // file is not replaced, so a private file never becomes readable by others.
   if (const auto mode = RegularFileMode(folder_, name)) {
-    ::fchmodat(folder_, name_.c_str(), *mode, 0);
+    if (::fchmodat(folder_, name_.c_str(), *mode, 0) != 0) {
+      throw IoError("Cannot keep the permissions of file", errno, shownPath);
+    }
   }
   if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) {
     throw IoError("Cannot create file", errno, shownPath);

@@ -37,7 +37,8 @@ class SparseVolume : public VolumeBytes {
     for (std::uint32_t i = 0; i < kEntries; ++i) {
       std::uint8_t* entry = stored_.data() + ClusterOffset(2) + std::int64_t{i} * 32;
       const std::string digits = std::to_string(i);
-      const std::string name = "F" + std::string(7 - digits.size(), '0') + digits + "BIN";
+      std::string name = "F";  // appended: GCC 12's -O3 -Wrestrict misreads "F" + std::string
+      name.append(7 - digits.size(), '0').append(digits).append("BIN");
       std::memcpy(entry, name.data(), 11);
       entry[11] = 0x20;
       Put(entry + 26, chainStart_, 2);

@@ -14,7 +14,7 @@
 #include "CharacterCodec.h"
 #include "HexClipboardText.h"
 #include "HexCursor.h"
-#include "InspectorValues.h"
+#include "InspetorValues.h"
 
 namespace {
 

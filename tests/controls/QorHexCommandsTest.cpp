@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "HexViewFixture.h"
-#include "InspectorWindow.h"
+#include "InspetorWindow.h"
 #include "TextEncoding.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Editing through the widget as hex editors do: selecting with Shift and the mouse, copy and
 // paste through the clipboard, undo and redo, their keys taken before they become characters,
 // and the data inspector. The arithmetic behind them is HexSelectionTest's,
-// HexClipboardTextTest's, HexEditCommandTest's and InspectorValuesTest's.
+// HexClipboardTextTest's, HexEditCommandTest's and InspetorValuesTest's.
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "HexViewFixture.h"
-#include "InspectorWindow.h"
+#include "InspetorWindow.h"
 
 namespace {
 

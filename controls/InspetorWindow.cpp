@@ -1,4 +1,4 @@
-#include "InspectorWindow.h"
+#include "InspetorWindow.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -39,9 +39,9 @@ QString RowTip(const InspectorRow& row) {
 
 }  // namespace
 
-InspectorWindow::InspectorWindow(TQorHex& view, QWidget* owner)
+InspetorWindow::InspetorWindow(TQorHex& view, QWidget* owner)
     : QWidget(owner, Qt::Window), view_(view) {
-  setObjectName(QStringLiteral("InspectorWindow"));
+  setObjectName(QStringLiteral("InspetorWindow"));
   setWindowTitle(Ui("Inspetor"));
 
   const QFont fixedPitch = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -68,20 +68,20 @@ InspectorWindow::InspectorWindow(TQorHex& view, QWidget* owner)
   resize(320, sizeHint().height());
 }
 
-void InspectorWindow::ShowFromCursor() {
+void InspetorWindow::ShowFromCursor() {
   show();
   raise();
   activateWindow();
   ShowValues();
 }
 
-void InspectorWindow::Follow() {
+void InspetorWindow::Follow() {
   if (isVisible()) {
     ShowValues();
   }
 }
 
-void InspectorWindow::ShowValues() {
+void InspetorWindow::ShowValues() {
   const std::int64_t offset = view_.CursorOffset();
   const auto stream = view_.FStream()->Bytes();
   const auto start =
@@ -107,7 +107,7 @@ void InspectorWindow::ShowValues() {
   }
 }
 
-bool InspectorWindow::WriteRow(std::size_t row, const QString& text) {
+bool InspetorWindow::WriteRow(std::size_t row, const QString& text) {
   auto bytes = ParseInspectorValue(InspectorRows[row], text.toStdString(), view_.Codec());
   if (!bytes || !view_.WriteAtCursor(std::move(*bytes))) {
     CurrentPrompts().Beep();
@@ -118,7 +118,7 @@ bool InspectorWindow::WriteRow(std::size_t row, const QString& text) {
   return true;
 }
 
-bool InspectorWindow::eventFilter(QObject* watched, QEvent* event) {
+bool InspetorWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
     if (auto* value = qobject_cast<QLineEdit*>(watched)) {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "InspectorValues.h"
+#include "InspetorValues.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,9 +16,9 @@ class TQorHex;
 // as a character, and follows the cursor. A value typed into a row and confirmed with Enter is
 // written at the cursor as one change that can be undone; a value the row cannot hold beeps and
 // writes nothing, and Escape or leaving the row gives the shown value back.
-class InspectorWindow : public QWidget {
+class InspetorWindow : public QWidget {
  public:
-  InspectorWindow(TQorHex& view, QWidget* owner);
+  InspetorWindow(TQorHex& view, QWidget* owner);
 
   // Shows the window with the values at the cursor and brings it to the front.
   void ShowFromCursor();

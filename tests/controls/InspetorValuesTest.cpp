@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "HexCursor.h"
-#include "InspectorValues.h"
+#include "InspetorValues.h"
 
 namespace {
 
@@ -25,13 +25,13 @@ const InspectorRow& Row(const std::string& name) {
   throw std::invalid_argument("no row " + name);
 }
 
-class InspectorValuesTest : public ::testing::Test {
+class InspetorValuesTest : public ::testing::Test {
  protected:
   std::array<std::uint8_t, 256> table = HexViewState::IdentityTable();
   CharTableCodec codec{table};
 };
 
-TEST_F(InspectorValuesTest, ShowsTheBytesAtTheCursorInEveryRow) {
+TEST_F(InspetorValuesTest, ShowsTheBytesAtTheCursorInEveryRow) {
   const Bytes bytes{0xFF, 0xFE, 0x00, 0x01};
   const std::pair<const char*, const char*> expected[] = {
       {"int8", "-1"},
@@ -58,7 +58,7 @@ TEST_F(InspectorValuesTest, ShowsTheBytesAtTheCursorInEveryRow) {
             "-3,1415927");
 }
 
-TEST_F(InspectorValuesTest, ARowNeedsAllItsBytes) {
+TEST_F(InspetorValuesTest, ARowNeedsAllItsBytes) {
   const Bytes two{0x12, 0x34};
   EXPECT_EQ(FormatInspectorValue(Row("int16 BE"), two, codec), "4660");
   EXPECT_EQ(FormatInspectorValue(Row("int32 BE"), two, codec), std::nullopt);
@@ -71,7 +71,7 @@ struct ParseCase {
   std::optional<Bytes> bytes;
 };
 
-TEST_F(InspectorValuesTest, ATypedValueBecomesTheRowsBytesOrNothing) {
+TEST_F(InspetorValuesTest, ATypedValueBecomesTheRowsBytesOrNothing) {
   const ParseCase cases[] = {
       {"int8", "-128", Bytes{0x80}},
       {"int8", " +127 ", Bytes{0x7F}},
@@ -124,7 +124,7 @@ TEST_F(InspectorValuesTest, ATypedValueBecomesTheRowsBytesOrNothing) {
 
 // What a row shows, typed back into it, writes the bytes it was shown from: the byte orders of
 // reading and writing agree. A float that is no number has many forms and is left out.
-TEST_F(InspectorValuesTest, AShownValueTypedBackWritesTheSameBytes) {
+TEST_F(InspetorValuesTest, AShownValueTypedBackWritesTheSameBytes) {
   const Bytes patterns[] = {
       {0x00, 0x00, 0x00, 0x00}, {0x80, 0x00, 0x00, 0x01}, {0x7F, 0x7F, 0xFE, 0x3C},
       {0x12, 0x34, 0x56, 0x78}, {0x00, 0x00, 0x00, 0x01}, {0x81, 0x0A, 0xFF, 0xC3},

@@ -1,4 +1,4 @@
-#include "InspectorValues.h"
+#include "InspetorValues.h"
 
 #include <algorithm>
 #include <bit>
